@@ -1,0 +1,141 @@
+// The main window: the schedule grid, the run button with its countdown, period and
+// delay, the two boxes that make a new row, menus, status bar and the window's timers.
+// It holds layout and wiring; the logic lives in the scheduler, discovery, online and
+// about libraries.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTableView;
+class QTimer;
+class QWidget;
+
+struct StartOptions
+{
+    QString exePath;       // the program's own file: identity and restarts
+    QString programFolder; // folder probed for the portable data folder
+    QStringList arguments; // command-line arguments after the program path
+};
+
+class TAppForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TAppForm(const StartOptions& options, QWidget* parent = nullptr);
+    ~TAppForm() override;
+
+    const StartOptions& options() const { return m_options; }
+
+    // Text of the status bar's one panel.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // Errors of start-up steps, in order (each was also shown to the user).
+    const QStringList& startupErrors() const { return m_startupErrors; }
+
+    // --- controls (object names as the designer gave them) ---
+    QWidget* Panel1 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSpinBox* SpinEdit1 = nullptr;
+    QLabel* seconds = nullptr;
+    QLabel* Label4 = nullptr;
+    QSpinBox* SpinEdit2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QTableView* S = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* TimerChecker = nullptr;
+    QTimer* TimerMinimize = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* RunasAdministrator1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QAction* ResettoDefaults1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Help2 = nullptr;
+    QAction* UpdateNotifications1 = nullptr;
+    QAction* UpdateNotificationsBar = nullptr;
+    QAction* SendFeedback1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* ShowinExplorer1 = nullptr;
+
+public slots:
+    // Schedule (main_schedule.cpp)
+    void BitBtn1Click();
+    void SpinEdit1Change();
+    void SpinEdit2Change();
+    void Timer1Timer();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn5Click();
+    void Delete1Click();
+    void ShowinExplorer1Click();
+    void ResettoDefaults1Click();
+
+    // Update check (main_online.cpp)
+    void TimerCheckerTimer();
+    void UpdateNotifications1Click();
+
+    // Window, tray and elevation (main.cpp)
+    void TimerMinimizeTimer();
+    void ApplicationEvents1Minimize();
+    void TrayIcon1DblClick();
+    void RunasAdministrator1Click();
+    void Help2Click();
+    void Exit1Click();
+    void About1Click();
+    void SendFeedback1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void FormCreate();
+    // Runs one start-up step; an error is shown and recorded, and start-up goes on.
+    template <typename Step> void runStep(Step&& step);
+
+    // FormCreate steps 4 to 10 (main_schedule.cpp).
+    void SetUpListDelimiter();
+    void SetUpGrid();
+    void LoadList();
+    void LoadSettings();
+    void StartCountdown();
+
+    // Delete key on the grid (main_schedule.cpp).
+    void SKeyDown(int key);
+
+    StartOptions m_options;
+    QLabel* m_statusPanel = nullptr;
+    QStringList m_startupErrors;
+
+    // --- scheduler state ---
+
+    // --- discovery state ---
+
+    // --- online state ---
+
+    // --- tray and about state ---
+};
