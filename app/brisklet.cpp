@@ -21,7 +21,8 @@ int main(int argc, char* argv[])
     platform::CreateNamedLock(QStringLiteral("TALMERA_Brisklet"));
 
     if (!haveDisplay()) {
-        std::fprintf(stderr, "brisklet: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n");
+        std::fprintf(stderr,
+                     "brisklet: no display found (DISPLAY and WAYLAND_DISPLAY are not set).\n");
         return 1;
     }
 

@@ -28,8 +28,8 @@ void SelectDataDir(const QString& programFolder)
     // cannot be made shows up later as a failed save.
     platform::MakeFolder(platform::AppDataFolder());
     platform::MakeFolder(platform::AppDataFolder() + QLatin1Char('/') + AppCompany);
-    platform::MakeFolder(platform::AppDataFolder() + QLatin1Char('/') + AppCompany + QLatin1Char('/') +
-                         AppProduct);
+    platform::MakeFolder(platform::AppDataFolder() + QLatin1Char('/') + AppCompany +
+                         QLatin1Char('/') + AppProduct);
     DataDir = platform::AppDataFolder() + QLatin1Char('/') + AppCompany + QLatin1Char('/') +
               AppProduct + QLatin1Char('/');
 }

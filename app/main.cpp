@@ -199,7 +199,8 @@ void TAppForm::buildMenus()
 
     File1 = bar->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    RunasAdministrator1 = makeAction(QStringLiteral("Run as Administrator"), "RunasAdministrator1", this);
+    RunasAdministrator1 =
+        makeAction(QStringLiteral("Run as Administrator"), "RunasAdministrator1", this);
     RunasAdministrator1->setIcon(menuIcon("security-high", "admin"));
     Exit1 = makeAction(QStringLiteral("Exit"), "Exit1", this);
     Exit1->setIcon(menuIcon("application-exit", "exit"));
@@ -218,7 +219,8 @@ void TAppForm::buildMenus()
     Help2->setIcon(menuIcon("help-contents", "help"));
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help2->setShortcutContext(Qt::ApplicationShortcut);
-    UpdateNotifications1 = makeAction(QStringLiteral("Update Notifications"), "UpdateNotifications1", this);
+    UpdateNotifications1 =
+        makeAction(QStringLiteral("Update Notifications"), "UpdateNotifications1", this);
     UpdateNotifications1->setCheckable(true);
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setEnabled(false);
@@ -330,5 +332,3 @@ void TAppForm::Exit1Click()
 }
 
 void TAppForm::About1Click() {}
-
-void TAppForm::SendFeedback1Click() {}

@@ -86,16 +86,19 @@ public slots:
     void SpinEdit1Change();
     void SpinEdit2Change();
     void Timer1Timer();
-    void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn5Click();
     void Delete1Click();
     void ShowinExplorer1Click();
     void ResettoDefaults1Click();
 
-    // Update check (main_online.cpp)
+    // Picker (main_discovery.cpp)
+    void BitBtn2Click();
+
+    // Update check and feedback (main_online.cpp)
     void TimerCheckerTimer();
     void UpdateNotifications1Click();
+    void SendFeedback1Click();
 
     // Window, tray and elevation (main.cpp)
     void TimerMinimizeTimer();
@@ -105,7 +108,6 @@ public slots:
     void Help2Click();
     void Exit1Click();
     void About1Click();
-    void SendFeedback1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,3 +9,5 @@ void TAppForm::TimerCheckerTimer()
 }
 
 void TAppForm::UpdateNotifications1Click() {}
+
+void TAppForm::SendFeedback1Click() {}

@@ -12,7 +12,6 @@ void TAppForm::BitBtn1Click() {}
 void TAppForm::SpinEdit1Change() {}
 void TAppForm::SpinEdit2Change() {}
 void TAppForm::Timer1Timer() {}
-void TAppForm::BitBtn2Click() {}
 void TAppForm::BitBtn3Click() {}
 void TAppForm::BitBtn5Click() {}
 void TAppForm::Delete1Click() {}

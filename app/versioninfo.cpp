@@ -24,7 +24,8 @@ QList<Section> parseBlob(const QByteArray& blob)
     const QString text = QString::fromUtf8(blob);
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             sections.append({line.mid(1, line.size() - 2).trimmed(), {}, {}});
@@ -106,12 +107,12 @@ TEXEVersionData ReadExeVersionData(const QString& fileName)
     if (!strings)
         return data;
     const QPair<const char*, QString*> fields[] = {
-        {"CompanyName", &data.CompanyName},       {"FileDescription", &data.FileDescription},
-        {"FileVersion", &data.FileVersion},       {"InternalName", &data.InternalName},
-        {"LegalCopyright", &data.LegalCopyright}, {"LegalTrademarks", &data.LegalTrademarks},
+        {"CompanyName", &data.CompanyName},           {"FileDescription", &data.FileDescription},
+        {"FileVersion", &data.FileVersion},           {"InternalName", &data.InternalName},
+        {"LegalCopyright", &data.LegalCopyright},     {"LegalTrademarks", &data.LegalTrademarks},
         {"OriginalFileName", &data.OriginalFileName}, {"ProductName", &data.ProductName},
-        {"ProductVersion", &data.ProductVersion}, {"Comments", &data.Comments},
-        {"PrivateBuild", &data.PrivateBuild},     {"SpecialBuild", &data.SpecialBuild},
+        {"ProductVersion", &data.ProductVersion},     {"Comments", &data.Comments},
+        {"PrivateBuild", &data.PrivateBuild},         {"SpecialBuild", &data.SpecialBuild},
     };
     for (const auto& [name, field] : fields)
         findValue(*strings, QLatin1String(name), field);

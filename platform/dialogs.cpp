@@ -98,8 +98,9 @@ int MessageDlgCustom(const QString& msg, MsgDlgType type, unsigned buttons, cons
             continue;
         // Captions follow the creation order, not the order the caller names buttons in.
         const qsizetype n = made.size();
-        const QString text =
-            n < captions.size() ? captions.at(n) : QCoreApplication::translate("Dialogs", def.stock);
+        const QString text = n < captions.size()
+                                 ? captions.at(n)
+                                 : QCoreApplication::translate("Dialogs", def.stock);
         QPushButton* button = box.addButton(text, def.role);
         made.append({button, def.result});
         switch (def.flag) {

@@ -44,7 +44,8 @@ private slots:
         const TEXEVersionData d = ReadExeVersionData(fixture("two_translations"));
         QCOMPARE(d.CompanyName, QStringLiteral("Firma"));
         QCOMPARE(d.ProductName, QStringLiteral("Werkzeug"));
-        QCOMPARE(FormatShortVersion(GetFileVersion(fixture("two_translations"))), QStringLiteral("3.1"));
+        QCOMPARE(FormatShortVersion(GetFileVersion(fixture("two_translations"))),
+                 QStringLiteral("3.1"));
     }
 
     void missingValuesStayEmpty()
@@ -52,9 +53,10 @@ private slots:
         const TEXEVersionData d = ReadExeVersionData(fixture("missing_values"));
         QCOMPARE(d.CompanyName, QStringLiteral("TALMERA"));
         QCOMPARE(d.ProductName, QStringLiteral("Brisklet"));
-        for (const QString* field : {&d.FileDescription, &d.FileVersion, &d.InternalName,
-                                     &d.LegalCopyright, &d.LegalTrademarks, &d.OriginalFileName,
-                                     &d.ProductVersion, &d.Comments, &d.PrivateBuild, &d.SpecialBuild})
+        for (const QString* field :
+             {&d.FileDescription, &d.FileVersion, &d.InternalName, &d.LegalCopyright,
+              &d.LegalTrademarks, &d.OriginalFileName, &d.ProductVersion, &d.Comments,
+              &d.PrivateBuild, &d.SpecialBuild})
             QVERIFY(field->isEmpty());
     }
 
@@ -89,8 +91,8 @@ private slots:
         QTest::newRow("no resource") << QStringLiteral(VERSION_STUB) << ENODATA;
         QTest::newRow("no translation table") << fixture("no_translation") << ENODATA;
         QTest::newRow("missing file") << QStringLiteral("/nonexistent/brisklet") << ENOENT;
-        QTest::newRow("not an executable") << QStringLiteral(BRISKLET_FIXTURES "/version/no_fixed.ini")
-                                           << ENOEXEC;
+        QTest::newRow("not an executable")
+            << QStringLiteral(BRISKLET_FIXTURES "/version/no_fixed.ini") << ENOEXEC;
     }
     void failures()
     {
@@ -116,7 +118,8 @@ private slots:
         QVERIFY(whole.open(QIODevice::ReadOnly));
         const QByteArray bytes = whole.readAll();
         QTemporaryDir dir;
-        for (const qsizetype cut : {qsizetype(4), qsizetype(64), bytes.size() / 2, bytes.size() - 8}) {
+        for (const qsizetype cut :
+             {qsizetype(4), qsizetype(64), bytes.size() / 2, bytes.size() - 8}) {
             QFile part(dir.filePath(QStringLiteral("cut%1").arg(cut)));
             QVERIFY(part.open(QIODevice::WriteOnly));
             part.write(bytes.left(cut));

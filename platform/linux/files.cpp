@@ -77,7 +77,8 @@ void CreateNamedLock(const QString& name)
     QString dir = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (dir.isEmpty() || !dir.startsWith(QLatin1Char('/')))
         dir = QDir::tempPath();
-    const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    const QByteArray path =
+        QFile::encodeName(dir + QLatin1Char('/') + name + QStringLiteral(".lock"));
     // Deliberately left open for the life of the process; a shared lock never blocks a
     // second instance.
     const int fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -40,7 +40,8 @@ bool readAt(int fd, void* buf, size_t len, uint64_t offset, uint64_t fileSize)
         return false;
     size_t done = 0;
     while (done < len) {
-        const ssize_t n = pread(fd, static_cast<char*>(buf) + done, len - done, off_t(offset + done));
+        const ssize_t n =
+            pread(fd, static_cast<char*>(buf) + done, len - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -59,8 +60,7 @@ struct Section
 };
 
 // Reads the section headers of an ELF32 or ELF64 file of the host's byte order.
-template <typename Ehdr, typename Shdr>
-int findSection(int fd, uint64_t fileSize, QByteArray* blob)
+template <typename Ehdr, typename Shdr> int findSection(int fd, uint64_t fileSize, QByteArray* blob)
 {
     Ehdr eh;
     if (!readAt(fd, &eh, sizeof eh, 0, fileSize))

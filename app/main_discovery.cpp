@@ -1,0 +1,4 @@
+// The picker behind "Select..." beside "Stop Process:".
+#include "main.h"
+
+void TAppForm::BitBtn2Click() {}
