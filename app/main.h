@@ -133,11 +133,11 @@ private:
     QLabel* m_statusPanel = nullptr;
     QStringList m_startupErrors;
 
-    // --- scheduler state ---
+    // --- scheduler state (main_schedule.cpp) ---
 
-    // --- discovery state ---
+    // --- discovery state (main_discovery.cpp) ---
 
-    // --- online state ---
+    // --- online state (main_online.cpp) ---
 
-    // --- tray and about state ---
+    // --- tray and about state (main.cpp) ---
 };
