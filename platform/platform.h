@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -73,8 +75,42 @@ void CreateNamedLock(const QString& name);
 // ---------------------------------------------------------------------------
 // Processes (snapshot and termination)
 
+// One user-space process. Kernel threads and zombies are never listed.
+struct ProcessInfo
+{
+    uint32_t pid = 0;
+    uint32_t uid = 0; // owner (the /proc entry's uid)
+    // The executable's file name: from the exe link; where that is unreadable, argv[0]'s
+    // file name when the kernel's 15-byte command name agrees with it, else that name.
+    QString name;
+    // Full path of the executable (" (deleted)" removed); empty when unreadable.
+    QString exePath;
+};
+
+// One pass over /proc, in /proc's order. False with *error set only when /proc itself
+// cannot be read; processes that vanish during the pass are skipped.
+bool ListProcesses(std::vector<ProcessInfo>* out, int* error = nullptr);
+
+// Sends SIGKILL to every process `match` accepts, in /proc's order, and returns how many
+// were signalled. Each process is read and signalled through its own /proc directory
+// handle, so a PID reused in between is never hit. Processes that cannot be signalled
+// (gone, not ours) are passed over.
+int KillProcesses(const std::function<bool(const ProcessInfo&)>& match);
+
+// Account name of a user id ("" when unknown), looked up once per uid.
+QString UserName(uint32_t uid);
+// This machine's host name.
+QString HostName();
+
 // ---------------------------------------------------------------------------
 // Launching and opening
+
+// Starts `program` (a path, or a name looked up in PATH) with `args`, detached: its own
+// session, no inherited file descriptors, never through a shell, never waited for.
+// `extraEnv` entries ("NAME=value") are added to the environment. True when the program
+// was executed; *pid then holds its process id.
+bool SpawnDetached(const QString& program, const QStringList& args,
+                   const QStringList& extraEnv = {}, qint64* pid = nullptr);
 
 // ---------------------------------------------------------------------------
 // Services
