@@ -22,3 +22,14 @@ add_dependencies(test_versioninfo version_fixtures brisklet)
 target_compile_definitions(test_versioninfo PRIVATE
     VERSION_STUB="$<TARGET_FILE:version_stub>"
     BRISKLET_EXE="$<TARGET_FILE:brisklet>")
+
+brisklet_add_test(datafolder SOURCES test_datafolder.cpp LIBS app)
+brisklet_add_test(dialogs SOURCES test_dialogs.cpp LIBS platform)
+
+brisklet_add_test(mainwindow SOURCES test_mainwindow.cpp LIBS app)
+add_dependencies(test_mainwindow brisklet)
+target_compile_definitions(test_mainwindow PRIVATE
+    VERSION_STUB="$<TARGET_FILE:version_stub>"
+    BRISKLET_EXE="$<TARGET_FILE:brisklet>")
+
+brisklet_add_test(platform SOURCES test_platform.cpp LIBS platform)
