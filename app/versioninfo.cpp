@@ -94,7 +94,12 @@ bool firstTranslation(const Section& table, unsigned* language, unsigned* codePa
 
 TEXEVersionData ReadExeVersionData(const QString& fileName)
 {
-    const QList<Section> sections = parseBlob(readBlob(fileName));
+    return VersionDataFromBlob(readBlob(fileName));
+}
+
+TEXEVersionData VersionDataFromBlob(const QByteArray& blob)
+{
+    const QList<Section> sections = parseBlob(blob);
     const Section* table = findSection(sections, QStringLiteral("Translation"));
     unsigned language = 0;
     unsigned codePage = 0;
@@ -121,11 +126,16 @@ TEXEVersionData ReadExeVersionData(const QString& fileName)
 
 uint32_t GetFileVersion(const QString& fileName)
 {
-    constexpr uint32_t kNone = 0xFFFFFFFFu;
     QByteArray blob;
     int error = 0;
     if (!platform::ReadVersionResource(fileName, &blob, &error))
-        return kNone;
+        return 0xFFFFFFFFu;
+    return FileVersionFromBlob(blob);
+}
+
+uint32_t FileVersionFromBlob(const QByteArray& blob)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
     const QList<Section> sections = parseBlob(blob);
     const Section* fixed = findSection(sections, QStringLiteral("Fixed"));
     QString version;

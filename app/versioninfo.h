@@ -2,6 +2,7 @@
 // executable (resources/version.ini).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -28,9 +29,14 @@ struct TEXEVersionData
 // translation table.
 TEXEVersionData ReadExeVersionData(const QString& fileName);
 
+// The same, from the resource's bytes as the build embeds them (resources/version.ini).
+TEXEVersionData VersionDataFromBlob(const QByteArray& blob);
+
 // The most significant 32 bits of the fixed file version (major << 16 | minor), or all
 // ones when the file has none.
 uint32_t GetFileVersion(const QString& fileName);
+
+uint32_t FileVersionFromBlob(const QByteArray& blob);
 
 // "%d.%d" of the two halves of a GetFileVersion result.
 QString FormatShortVersion(uint32_t fileVersionMS);

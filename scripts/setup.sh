@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need, and nothing when they
-# are all there already. apt-get as root, sudo otherwise.
+# are all there already. apt-get as root, sudo otherwise. Arguments name further packages
+# (the benchmark and fuzz scripts pass theirs).
 set -euo pipefail
 
 PACKAGES=(
@@ -9,6 +10,7 @@ PACKAGES=(
     libcurl4-openssl-dev
     dbus-daemon openssl xdg-utils
     python3
+    "$@"
 )
 
 missing=()
