@@ -1,0 +1,7 @@
+# Online services: the tests talk to real HTTP and HTTPS servers on 127.0.0.1 that run
+# inside the test process (certificates are made with the openssl command at test time).
+add_library(online_testserver STATIC test_online_server.cpp test_online_server.h)
+target_link_libraries(online_testserver PUBLIC Qt6::Network)
+set_target_properties(online_testserver PROPERTIES AUTOMOC ON)
+
+brisklet_add_test(online_http SOURCES test_online_http.cpp LIBS online online_testserver)
