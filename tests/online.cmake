@@ -5,3 +5,4 @@ target_link_libraries(online_testserver PUBLIC Qt6::Network)
 set_target_properties(online_testserver PROPERTIES AUTOMOC ON)
 
 brisklet_add_test(online_http SOURCES test_online_http.cpp LIBS online online_testserver)
+brisklet_add_test(online_fields SOURCES test_online_fields.cpp LIBS online)
