@@ -134,6 +134,30 @@ private:
     QStringList m_startupErrors;
 
     // --- scheduler state (main_schedule.cpp) ---
+public:
+    // The grid's content (header, entries, the empty last row), shown by S.
+    class ScheduleModel* scheduleModel() const { return m_schedule; }
+    // Appends the pair as a new row and saves the list, as "Insert to List" does with the
+    // two boxes: an empty text gets "Fill in the blanks!", a text the list file cannot
+    // hold gets a message; false then, and nothing changes.
+    bool InsertRow(const QString& stop, const QString& start);
+    // The list file, its loader and saver, and the used extent (on the grid's model).
+    QString ListFileName;
+    void Ac(const QString& Dosyaadi);
+    void Kaydet(const QString& Dosyaadi);
+    void Genislik();
+    // Seconds to the next run; the run button shows it.
+    qint64 SecondsLeft = 601;
+    bool runInProgress() const;
+    // --- test hook: replaces starting a new instance on "Reset to Defaults..." ---
+    static void setRestartHookForTest(std::function<void(const QString& program)> hook);
+
+private:
+    void WireScheduleControls();
+    void RefreshCaption();
+    class ScheduleModel* m_schedule = nullptr;
+    class SettingsFile* m_settings = nullptr;
+    class StopStartRun* m_run = nullptr;
 
     // --- discovery state (main_discovery.cpp) ---
 

@@ -112,6 +112,18 @@ QString HostName();
 bool SpawnDetached(const QString& program, const QStringList& args,
                    const QStringList& extraEnv = {}, qint64* pid = nullptr);
 
+// Opens a Start cell: an executable file (or a program name found in PATH) is started
+// detached with no arguments; anything else (documents, folders, addresses) goes to
+// xdg-open. Never through a shell. False when nothing could be started (an empty cell
+// starts nothing); callers may ignore it.
+bool OpenStartCell(const QString& target);
+// Shows `file` selected in the desktop's file manager (org.freedesktop.FileManager1
+// ShowItems on the session bus, answered within `timeoutMs`); without one, opens the
+// containing folder with xdg-open. True when either worked.
+bool ShowItemInFolder(const QString& file, int timeoutMs = 1500);
+// --- test hook: the program that stands in for xdg-open ("" = xdg-open) ---
+void SetOpenerProgram(const QString& program);
+
 // ---------------------------------------------------------------------------
 // Services
 
