@@ -127,6 +127,18 @@ void SetOpenerProgram(const QString& program);
 // ---------------------------------------------------------------------------
 // Services
 
+// Appends to *names the running services of the local service manager: systemd's
+// *.service units whose sub-state is "running", without the ".service" suffix, in the
+// manager's order. Asks over the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the standard
+// socket); connecting and asking together take at most `timeoutMs`. False, with nothing
+// appended, when the bus or the manager cannot be reached or does not answer in time.
+bool ListRunningServices(QStringList* names, int timeoutMs = 3000);
+
+// One process, read the way ListProcesses reads each (the snapshot re-reads an entry
+// through it). False when the process is gone, a kernel thread or a zombie (*error 0), or
+// when its /proc folder cannot be opened for another reason (*error the errno).
+bool ReadProcess(uint32_t pid, ProcessInfo* info, int* error = nullptr);
+
 // ---------------------------------------------------------------------------
 // Machine and system description
 

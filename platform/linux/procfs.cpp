@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -138,6 +139,24 @@ bool ListProcesses(std::vector<ProcessInfo>* out, int* error)
     }
     closedir(dir);
     return true;
+}
+
+bool ReadProcess(uint32_t pid, ProcessInfo* info, int* error)
+{
+    if (error)
+        *error = 0;
+    char path[32];
+    snprintf(path, sizeof path, "/proc/%u", unsigned(pid));
+    const int pfd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pfd < 0) {
+        // A process that is gone is no error; anything else is.
+        if (error && errno != ENOENT && errno != ESRCH)
+            *error = errno;
+        return false;
+    }
+    const bool ok = procfs::readProcess(pfd, ".", pid, info);
+    close(pfd);
+    return ok;
 }
 
 int KillProcesses(const std::function<bool(const ProcessInfo&)>& match)
