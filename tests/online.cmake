@@ -6,3 +6,4 @@ set_target_properties(online_testserver PROPERTIES AUTOMOC ON)
 
 brisklet_add_test(online_http SOURCES test_online_http.cpp LIBS online online_testserver)
 brisklet_add_test(online_fields SOURCES test_online_fields.cpp LIBS online)
+brisklet_add_test(online_check SOURCES test_online_check.cpp LIBS online online_testserver)
