@@ -160,6 +160,12 @@ private:
     class StopStartRun* m_run = nullptr;
 
     // --- discovery state (main_discovery.cpp) ---
+public:
+    // The running services for the picker's service list (see discovery/services.h).
+    bool ServiceGetList(const QString& sMachine, quint32 dwServiceType, quint32 dwServiceState,
+                        QStringList* slServicesList);
+
+private:
 
     // --- online state (main_online.cpp) ---
 
