@@ -31,9 +31,11 @@ QFont tahoma(int pixels, bool bold = false, bool underline = false)
     return f;
 }
 
-QIcon applicationIcon()
+QIcon applicationIcon(const QWidget* mainWindow)
 {
-    QIcon icon = QApplication::windowIcon();
+    QIcon icon = mainWindow ? mainWindow->windowIcon() : QIcon();
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
     if (icon.isNull())
         icon = QIcon(QStringLiteral(":/icons/brisklet.svg"));
     return icon;
@@ -162,7 +164,7 @@ TNewVer::TNewVer(QWidget* mainWindow) : QWidget(nullptr), m_mainWindow(mainWindo
 
 void TNewVer::FormCreate()
 {
-    Image1->setPixmap(applicationIcon().pixmap(QSize(48, 48)));
+    Image1->setPixmap(applicationIcon(m_mainWindow).pixmap(QSize(48, 48)));
     // Whole-screen coordinates, whatever the panels of the desktop cover.
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->geometry()
