@@ -8,3 +8,4 @@ brisklet_add_test(online_http SOURCES test_online_http.cpp LIBS online online_te
 brisklet_add_test(online_fields SOURCES test_online_fields.cpp LIBS online)
 brisklet_add_test(online_check SOURCES test_online_check.cpp LIBS online online_testserver)
 brisklet_add_test(online_newversion SOURCES test_online_newversion.cpp LIBS online)
+brisklet_add_test(online_feedback SOURCES test_online_feedback.cpp LIBS online online_testserver)
