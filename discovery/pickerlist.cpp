@@ -74,6 +74,8 @@ bool ExportEntries(const QString& fileName, const QStringList& entries, QString*
         bytes += "\r\n";
     }
     QSaveFile file(fileName);
+    // A writable file in a folder we may not create files in is still written.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot create file \"%1\". %2")

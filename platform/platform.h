@@ -131,7 +131,8 @@ void SetOpenerProgram(const QString& program);
 // *.service units whose sub-state is "running", without the ".service" suffix, in the
 // manager's order. Asks over the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the standard
 // socket); connecting and asking together take at most `timeoutMs`. False, with nothing
-// appended, when the bus or the manager cannot be reached or does not answer in time.
+// appended, when the bus or the manager cannot be reached or does not answer in time; a
+// manager that answers with an error or a list it cannot parse gives true and nothing.
 bool ListRunningServices(QStringList* names, int timeoutMs = 3000);
 
 // One process, read the way ListProcesses reads each (the snapshot re-reads an entry

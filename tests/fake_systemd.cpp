@@ -1,9 +1,11 @@
 // A stand-in for systemd's manager on a private bus: answers ListUnits with the units
-// named on the command line ("name:active:sub" each). With --hang it never answers.
+// named on the command line ("name:active:sub" each). With --hang it never answers; with
+// --deny it answers with an access-denied error.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -46,12 +48,15 @@ class Manager : public QObject, protected QDBusContext
 public:
     QList<Unit> units;
     bool hang = false;
+    bool deny = false;
 
 public slots:
     QList<Unit> ListUnits()
     {
         if (hang)
             setDelayedReply(true); // and never reply
+        else if (deny)
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not for you"));
         return units;
     }
 };
@@ -66,6 +71,10 @@ int main(int argc, char* argv[])
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg == QLatin1String("--hang")) {
             manager.hang = true;
+            continue;
+        }
+        if (arg == QLatin1String("--deny")) {
+            manager.deny = true;
             continue;
         }
         const QStringList parts = arg.split(QLatin1Char(':'));

@@ -52,6 +52,16 @@ private slots:
         QVERIFY(list.isEmpty());
     }
 
+    void refusingManagerIsTrueAndEmpty()
+    {
+        // The manager was reached; it only would not list.
+        QVERIFY(m_bus.startManager(
+            {QStringLiteral("--deny"), QStringLiteral("x.service:active:running")}));
+        QStringList list;
+        QVERIFY(ServiceGetList(QString(), SERVICE_WIN32, SERVICE_STATE_ALL, &list));
+        QVERIFY(list.isEmpty());
+    }
+
     void noManagerIsFalseAndEmpty()
     {
         m_bus.stopManager();

@@ -36,12 +36,34 @@ QString systemBusAddress()
     return address.isEmpty() ? QString::fromLatin1(kStandardSystemBus) : address;
 }
 
-// Running *.service units from a ListUnits reply, in the reply's order.
+// True when the reply says the manager could not be reached at all, as opposed to a
+// manager that answered with a refusal.
+bool unreachable(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return reply.type() != QDBusMessage::ReplyMessage;
+    static const char* const kNoManager[] = {
+        "org.freedesktop.DBus.Error.ServiceUnknown", "org.freedesktop.DBus.Error.NameHasNoOwner",
+        "org.freedesktop.DBus.Error.NoReply",        "org.freedesktop.DBus.Error.Timeout",
+        "org.freedesktop.DBus.Error.TimedOut",       "org.freedesktop.DBus.Error.Disconnected",
+        "org.freedesktop.DBus.Error.NoServer",       "org.freedesktop.DBus.Error.NoNetwork",
+    };
+    for (const char* name : kNoManager) {
+        if (reply.errorName() == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+// Running *.service units from a ListUnits reply, in the reply's order. False when the
+// manager could not be reached; a manager that answered otherwise lists nothing.
 bool parseUnits(const QDBusMessage& reply, QStringList* names)
 {
+    if (unreachable(reply))
+        return false;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1 ||
         reply.signature() != QLatin1String(kUnitListSignature))
-        return false;
+        return true;
     const auto arg = reply.arguments().constFirst().value<QDBusArgument>();
     static const QLatin1String suffix(".service");
     arg.beginArray();
