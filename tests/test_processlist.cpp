@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +143,48 @@ private slots:
         QVERIFY(init.Path().isEmpty());
         QCOMPARE(init.Fullname(), QStringLiteral("init"));
         QVERIFY(!init.User().isEmpty());
+    }
+
+    void entryThatCannotBeOpenedRaises()
+    {
+        Helpers helpers;
+        const qint64 pid = helpers.start();
+        TProcesses processes;
+        processes.ReadSystem();
+        processes.Clear();
+        QVERIFY(processes.Add(uint32_t(QCoreApplication::applicationPid()),
+                              QStringLiteral("self")) == 0);
+
+        // Sanitizer builds check an exception's type through a pipe the first time; do
+        // that while descriptors are still free.
+        try {
+            throw ESystemError(QString(), EMFILE);
+        } catch (const ESystemError& e) {
+            QCOMPARE(e.code(), int(EMFILE));
+        }
+        // Use up every file descriptor: /proc/PID can no longer be opened.
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = dup(0);
+        QVERIFY(lowestFree >= 0);
+        close(lowestFree);
+        struct rlimit tight = saved;
+        tight.rlim_cur = rlim_t(lowestFree);
+        QCOMPARE(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        int code = 0;
+        QString message;
+        try {
+            processes.Add(uint32_t(pid), helpers.name());
+        } catch (const ESystemError& e) {
+            code = e.code();
+            message = e.message();
+        }
+        setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(code, int(EMFILE));
+        QCOMPARE(message, QStringLiteral("Too many open files"));
+        // The entry being built is dropped; the ones before it stay.
+        QCOMPARE(processes.Count(), 1);
+        QCOMPARE(processes.IndexOf(uint32_t(pid)), -1);
     }
 
     void systemErrorMessage_data()
