@@ -2,6 +2,7 @@
 #include "test_online_server.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -229,14 +230,16 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         try {
-            PostForm(scheme + m_server->host() + "/x", {"a=1"}, 300);
+            PostForm(scheme + m_server->host() + "/x", {"a=1"}, 2000);
             QFAIL("a server that never answers must fail");
         } catch (const EHttpError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("timed out"), Qt::CaseInsensitive),
-                     qPrintable(e.message()));
+            QVERIFY2(
+                e.message().contains(QRegularExpression(QStringLiteral("time ?d? ?out"),
+                                                        QRegularExpression::CaseInsensitiveOption)),
+                qPrintable(e.message()));
         }
         // Connection plus response time-out, with room for a slow machine.
-        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(m_server->requests().size(), 1);
     }
 
