@@ -168,6 +168,7 @@ public:
 private:
 
     // --- online state (main_online.cpp) ---
+    bool m_checkStarted = false; // CheckStarted: the update-check thread has been started
 
     // --- tray and about state (main.cpp) ---
 };

@@ -143,4 +143,31 @@ bool ReadProcess(uint32_t pid, ProcessInfo* info, int* error = nullptr);
 // ---------------------------------------------------------------------------
 // Machine and system description
 
+// The running system as the update check reports it.
+struct SystemDescription
+{
+    QString name;            // os-release PRETTY_NAME, else NAME, else "Linux"
+    int major = 0;           // kernel version numbers ("6.1.0-18-amd64": 6, 1, 0)
+    int minor = 0;
+    int build = 0;
+    int servicePackMajor = 0; // always 0 here
+    bool is64Bit = false;     // the machine (uname) is a 64-bit architecture
+};
+
+// Reads os-release (/etc/os-release, else /usr/lib/os-release) and uname. Never fails:
+// what cannot be read keeps its default.
+SystemDescription DescribeSystem();
+
+// Parses os-release text (KEY=value lines, values optionally quoted, shell escapes).
+QString OsReleaseValue(const QByteArray& text, const QByteArray& key);
+
+// Contents of /etc/machine-id, whitespace trimmed. Returns false when the file is absent
+// (*exists false) or unreadable (*exists true).
+bool ReadMachineIdFile(QByteArray* id, bool* exists);
+
+// --- test hooks ---
+// Files read in place of /etc/machine-id and /etc/os-release; empty restores them.
+void SetMachineIdPathForTest(const QString& path);
+void SetOsReleasePathForTest(const QString& path);
+
 } // namespace platform
