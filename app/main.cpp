@@ -1,13 +1,16 @@
 #include "main.h"
 
+#include "about.h"
 #include "appstate.h"
 #include "datafolder.h"
 #include "dialogs.h"
 #include "platform.h"
+#include "trayicon.h"
 #include "versioninfo.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +27,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -84,6 +88,9 @@ TAppForm::TAppForm(const StartOptions& options, QWidget* parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/brisklet.svg")));
     buildControls();
     buildMenus();
+    m_tray = new TrayIcon(windowIcon(), QStringLiteral("Brisklet"), this);
+    connect(m_tray, &TrayIcon::doubleClicked, this, &TAppForm::TrayIcon1DblClick);
+    connect(m_tray, &TrayIcon::availabilityChanged, this, &TAppForm::trayAvailabilityChanged);
     FormCreate();
 }
 
@@ -313,22 +320,112 @@ bool TAppForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TAppForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
+        ApplicationEvents1Minimize();
+}
+
 void TAppForm::TimerMinimizeTimer()
 {
     TimerMinimize->stop();
+    // Only the exact first argument counts: "/AUTO", "-auto" or a later "/auto" do not.
+    if (!m_options.arguments.isEmpty() && m_options.arguments.first() == QLatin1String("/auto"))
+        setWindowState(windowState() | Qt::WindowMinimized);
 }
 
-void TAppForm::ApplicationEvents1Minimize() {}
+void TAppForm::ApplicationEvents1Minimize()
+{
+    if (m_minimizing)
+        return;
+    m_minimizing = true;
+    // Without a notification area a hidden window could never come back: it stays
+    // minimised in the task bar instead.
+    m_tray->recheck();
+    if (m_tray->isAvailable()) {
+        // Hiding from inside the state change confuses some window managers: one turn later.
+        QTimer::singleShot(0, this, [this] {
+            // Already in the tray (the system may report one minimising twice), or
+            // restored meanwhile: nothing to do.
+            if (isHidden() || !isMinimized() || !m_tray->isAvailable()) {
+                m_minimizing = false;
+                return;
+            }
+            hide();
+            setWindowState(windowState() | Qt::WindowMinimized);
+            m_tray->setBalloon(QStringLiteral("Still Here"), AppTitle);
+            m_tray->showBalloon();
+            m_minimizing = false;
+        });
+        return;
+    }
+    m_minimizing = false;
+}
 
-void TAppForm::TrayIcon1DblClick() {}
+void TAppForm::trayAvailabilityChanged(bool available)
+{
+    // The panel went away while the window was hidden in it: bring the window back to the
+    // task bar, minimised, rather than lose it.
+    if (!available && isHidden())
+        showMinimized();
+    // A panel has appeared while the window waited minimised in the task bar: now it can
+    // go where minimising sends it.
+    if (available && isVisible() && isMinimized())
+        ApplicationEvents1Minimize();
+}
 
-void TAppForm::RunasAdministrator1Click() {}
+void TAppForm::TrayIcon1DblClick()
+{
+    // Normal before shown: showing a window still marked minimised would minimise it again.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
 
-void TAppForm::Help2Click() {}
+void TAppForm::RunasAdministrator1Click()
+{
+    const int answer = MessageDlgCustom(
+        LookupText(QStringLiteral("Restart Application with Administrator Privileges?")),
+        MsgDlgType::Confirmation, mbYes | mbNo, LookupText(QStringLiteral("Confirmation")),
+        {LookupText(QStringLiteral("Yes")), LookupText(QStringLiteral("No"))});
+    if (answer != mrYes)
+        return;
+    // The new instance gets no arguments, so it never starts minimised. Whether it
+    // started or not (the user may decline), this one ends.
+    platform::RestartElevated(m_options.exePath);
+    QApplication::quit();
+}
+
+void TAppForm::Help2Click()
+{
+    // The product name as a path segment: ASCII capitals lowered, spaces made dashes.
+    QString slug = AppProduct;
+    for (QChar& c : slug) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+        else if (c == QLatin1Char(' '))
+            c = QLatin1Char('-');
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setAuthority(MakerHost());
+    url.setPath(QLatin1String("/help/") + slug + QLatin1Char('/'));
+    QDesktopServices::openUrl(url);
+}
 
 void TAppForm::Exit1Click()
 {
     QApplication::quit();
 }
 
-void TAppForm::About1Click() {}
+void TAppForm::About1Click()
+{
+    // Frees itself when closed.
+    auto* box = new TAboutBox(m_options.programFolder, this);
+    box->exec();
+}

@@ -111,6 +111,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Minimising the window runs ApplicationEvents1Minimize.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -171,4 +173,7 @@ private:
     bool m_checkStarted = false; // CheckStarted: the update-check thread has been started
 
     // --- tray and about state (main.cpp) ---
+    class TrayIcon* m_tray = nullptr;
+    bool m_minimizing = false;
+    void trayAvailabilityChanged(bool available);
 };
