@@ -127,6 +127,8 @@ void exchangeAndDecide(const QString& guid, int howMany, const QString& previous
 
     const ExchangeResult ex =
         SecureFirstPost(CheckLocation(), lines, g_timeoutMs.load(), &g_cancel);
+    if (g_cancel.load())
+        return; // the program is ending: touch nothing more
     if (ex.httpsFailed) {
         AppendCheckLog(QStringLiteral("HTTPS Response:\r") + ex.httpsError);
         if (ex.httpFailed)
@@ -374,6 +376,7 @@ void StartUpdateCheck()
         qAddPostRoutine(stopAtExit);
         hooked = true;
     }
+    CheckFinished.store(false); // a new run: nothing of an earlier one counts
     auto* thread = new TChecker;
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     g_running = thread;

@@ -255,6 +255,8 @@ ExchangeResult SecureFirstPost(const QString& location, const QStringList& field
         r.httpsFailed = true;
         r.httpsError = e.message();
     }
+    if (cancel && cancel->load())
+        return r;
     try {
         r.reply = PostForm(QStringLiteral("http://") + location, fields, timeoutMs, cancel);
     } catch (const EHttpError& e) {
