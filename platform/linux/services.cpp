@@ -10,6 +10,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace platform {
@@ -115,7 +116,11 @@ bool ListRunningServices(QStringList* names, int timeoutMs)
     // Connecting says "Hello" to the bus without a time-out of its own, so the whole
     // exchange runs on a worker thread that the caller waits for at most timeoutMs.
     auto query = std::make_shared<Query>();
-    std::thread(ask, systemBusAddress(), timeoutMs, query).detach();
+    try {
+        std::thread(ask, systemBusAddress(), timeoutMs, query).detach();
+    } catch (const std::system_error&) {
+        return false; // no thread to ask with: as good as no bus
+    }
     const QDeadlineTimer deadline(timeoutMs);
     const QMutexLocker lock(&query->mutex);
     while (!query->finished) {
