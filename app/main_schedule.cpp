@@ -113,7 +113,15 @@ void TAppForm::LoadList()
 // the box's fires its change handler, which writes it back.
 void TAppForm::LoadSettings()
 {
-    m_settings = SettingsFile::OpenWithRecovery(DataDir + QStringLiteral("settings.ini"), this);
+    const QString path = DataDir + QStringLiteral("settings.ini");
+    try {
+        m_settings = SettingsFile::OpenWithRecovery(path, this);
+    } catch (const FileError&) {
+        // Still unreadable after starting afresh: the values stay at their defaults, and
+        // each later change tries to write the file again and says why it cannot.
+        m_settings = new SettingsFile(path, nullptr, this);
+        throw;
+    }
     SpinEdit1->setValue(m_settings->ReadInteger(kSection, QStringLiteral("Period"), 600));
     SpinEdit2->setValue(m_settings->ReadInteger(kSection, QStringLiteral("Delay"), 3));
 }

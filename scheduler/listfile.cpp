@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <type_traits>
+
 namespace {
 
 // Windows-1252 at 0x80..0x9F; the five unassigned bytes keep their C1 control code.
@@ -40,6 +42,93 @@ qsizetype trimmedLength(const QString& text)
     return end - begin;
 }
 
+// Fills the grid from `text` (a QString or the raw bytes); `field` makes a cell of the
+// characters [from, from + len).
+template <typename Text, typename Field>
+void loadFields(const Text& text, ScheduleModel& grid, Field field)
+{
+    using Unit = std::decay_t<decltype(text[0])>;
+    const auto semicolon = Unit(';');
+    const auto delimiter = text.contains(semicolon) ? semicolon : Unit(',');
+    const auto cr = Unit('\r');
+    const auto lf = Unit('\n');
+
+    std::vector<std::array<QString, ScheduleModel::kColumns>> rows(1); // [0]: the header
+    const auto* const data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype begin = i;
+        qsizetype first = -1;
+        qsizetype second = -1;
+        while (i < n && data[i] != cr && data[i] != lf) {
+            if (data[i] == delimiter) {
+                if (first < 0)
+                    first = i;
+                else if (second < 0)
+                    second = i;
+            }
+            ++i;
+        }
+        std::array<QString, ScheduleModel::kColumns>& row = rows.emplace_back();
+        if (first < 0) {
+            row[0] = field(text, begin, i - begin);
+        } else {
+            row[0] = field(text, begin, first - begin);
+            // Fields after the second are dropped.
+            const qsizetype stop = second < 0 ? i : second;
+            row[1] = field(text, first + 1, stop - first - 1);
+        }
+        if (i + 1 < n && data[i] == cr && data[i + 1] == lf)
+            ++i;
+        ++i;
+    }
+    if (rows.size() == 1)
+        return; // an empty file changes nothing
+    grid.ListDelimiter = QLatin1Char(delimiter == semicolon ? ';' : ',');
+    rows.emplace_back(); // the empty last row
+    grid.setGridRows(std::move(rows));
+    Genislik(grid);
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Lead byte: the sequence length and the range its second byte must be in
+        // (no overlong forms, no surrogates, nothing above U+10FFFF).
+        int more = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p <= more || p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k <= more; ++k)
+            if (p[k] < 0x80 || p[k] > 0xBF)
+                return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QString DecodeListText(const QByteArray& bytes)
@@ -54,12 +143,10 @@ QString DecodeListText(const QByteArray& bytes)
         QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
         return d.decode(QByteArrayView(bytes).sliced(2));
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
     // Lists from older installations were written in the Windows code page.
-    if (utf8.hasError())
+    if (!isValidUtf8(bytes))
         return fromCp1252(bytes);
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 QStringList SplitListLines(const QString& text)
@@ -83,29 +170,25 @@ QStringList SplitListLines(const QString& text)
 
 void LoadListBytes(const QByteArray& bytes, ScheduleModel& grid)
 {
-    const QString text = DecodeListText(bytes);
-    const QStringList lines = SplitListLines(text);
-    if (lines.isEmpty())
+    // Text with a byte-order mark is decoded whole; plain bytes (the usual case) are cut
+    // into lines and fields first and only the two used fields of each line are decoded.
+    // The delimiters and line ends are ASCII, which UTF-8 and Windows-1252 keep as is.
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
+                        bytes.startsWith("\xFE\xFF");
+    if (marked) {
+        loadFields(
+            DecodeListText(bytes), grid,
+            [](const QString& text, qsizetype from, qsizetype len) { return text.mid(from, len); });
         return;
-    const QChar delimiter = text.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
-    grid.ListDelimiter = delimiter;
-
-    std::vector<std::array<QString, ScheduleModel::kColumns>> rows(size_t(lines.size()) + 1);
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const QString& line = lines[k];
-        // Only the first two fields are used; later ones are dropped.
-        const qsizetype first = line.indexOf(delimiter);
-        if (first < 0) {
-            rows[size_t(k)][0] = line;
-            continue;
-        }
-        rows[size_t(k)][0] = line.left(first);
-        const qsizetype second = line.indexOf(delimiter, first + 1);
-        rows[size_t(k)][1] =
-            second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1);
     }
-    grid.setEntryRows(std::move(rows));
-    Genislik(grid);
+    if (isValidUtf8(bytes))
+        loadFields(bytes, grid, [](const QByteArray& b, qsizetype from, qsizetype len) {
+            return QString::fromUtf8(b.constData() + from, len);
+        });
+    else
+        loadFields(bytes, grid, [](const QByteArray& b, qsizetype from, qsizetype len) {
+            return fromCp1252(b.mid(from, len));
+        });
 }
 
 void Ac(const QString& Dosyaadi, ScheduleModel& grid)

@@ -5,10 +5,11 @@ ScheduleModel::ScheduleModel(QObject* parent) : QAbstractTableModel(parent), m_r
     m_rows[0] = {QStringLiteral("Stop"), QStringLiteral("Start")};
 }
 
-QString ScheduleModel::cell(int col, int row) const
+const QString& ScheduleModel::cell(int col, int row) const
 {
+    static const QString empty;
     if (row < 0 || row >= gridRowCount() || col < 0 || col >= kColumns)
-        return {};
+        return empty;
     return m_rows[size_t(row)][size_t(col)];
 }
 
@@ -48,6 +49,17 @@ void ScheduleModel::setEntryRows(std::vector<std::array<QString, kColumns>> rows
     m_rows.insert(m_rows.begin(), header);
     if (m_rows.size() < 2)
         m_rows.resize(2);
+    endResetModel();
+}
+
+void ScheduleModel::setGridRows(std::vector<std::array<QString, kColumns>> rows)
+{
+    beginResetModel();
+    auto header = std::move(m_rows[0]);
+    m_rows = std::move(rows);
+    if (m_rows.size() < 2)
+        m_rows.resize(2);
+    m_rows[0] = std::move(header);
     endResetModel();
 }
 

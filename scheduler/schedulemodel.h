@@ -24,12 +24,15 @@ public:
 
     // Grid view of the content (row 0 is the header). Out-of-range cells read as empty.
     int gridRowCount() const { return int(m_rows.size()); }
-    QString cell(int col, int row) const;
+    const QString& cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     // Grows or shrinks the grid; never below the header and one entry row.
     void setGridRowCount(int rows);
     // Replaces all entry rows at once (the header stays).
     void setEntryRows(std::vector<std::array<QString, kColumns>> rows);
+    // The same with rows counted as the grid counts them: rows[0] stands for the header
+    // and is replaced by it.
+    void setGridRows(std::vector<std::array<QString, kColumns>> rows);
 
     // Fills the empty last row with the pair and adds a new empty row after it.
     void appendPair(const QString& stop, const QString& start);

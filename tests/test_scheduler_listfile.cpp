@@ -76,6 +76,12 @@ private slots:
                                       << Rows{{"\u00E9", "x"}, {"", ""}};
         QTest::newRow("UTF-8 without BOM")
             << QByteArray("\xE2\x82\xAC;x;\r\n") << ";" << Rows{{"\u20AC", "x"}, {"", ""}};
+        QTest::newRow("overlong UTF-8 is not UTF-8")
+            << QByteArray("\xC0\xAF;\r\n") << ";" << Rows{{"\u00C0\u00AF", ""}, {"", ""}};
+        QTest::newRow("UTF-8 surrogate is not UTF-8")
+            << QByteArray("\xED\xA0\x80;\r\n") << ";" << Rows{{"\u00ED\u00A0\u20AC", ""}, {"", ""}};
+        QTest::newRow("four-byte UTF-8")
+            << QByteArray("\xF0\x9F\x98\x80;\r\n") << ";" << Rows{{"\U0001F600", ""}, {"", ""}};
         QTest::newRow("Windows-1252 when not UTF-8")
             << QByteArray("caf\xE9;\x80\x81;\r\n") << ";"
             << Rows{{"caf\u00E9", "\u20AC\u0081"}, {"", ""}};

@@ -128,6 +128,31 @@ private slots:
         QCOMPARE(readFile(path), written.isEmpty() ? stored : written);
     }
 
+    // An unreadable list or settings file is reported, and the later start-up steps
+    // still run: the countdown is never silently left off.
+    void unreadableFilesAtStart()
+    {
+        QTemporaryDir dir;
+        // Even root cannot read this "file" from its start.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"),
+                            dir.filePath(QStringLiteral("list.csv"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.ini")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("settings.ini/inside")));
+        Dialogs::pushAnswer(QString());
+        Dialogs::pushAnswer(QString());
+        TAppForm form(optionsFor(dir.path()));
+        QCOMPARE(form.startupErrors().size(), 2);
+        QVERIFY(form.startupErrors().at(0).startsWith(QStringLiteral("Cannot open file")));
+        QVERIFY(form.startupErrors().at(1).startsWith(QStringLiteral("Cannot open file")));
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("Stop && Start (600 s)"));
+        // A later change says why it cannot be stored.
+        Dialogs::pushAnswer(QString());
+        form.SpinEdit2->setValue(4);
+        QCOMPARE(Dialogs::shown().size(), 3);
+        QVERIFY(Dialogs::shown().at(2).text.startsWith(QStringLiteral("Cannot create file")));
+    }
+
     void listAndSettingsSurviveARestart()
     {
         QTemporaryDir dir;
