@@ -490,6 +490,12 @@ void TAboutBox::resizeEvent(QResizeEvent* event)
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
+    // Centred on the screen (not on the main window), the first time it shows.
+    if (!m_placed) {
+        m_placed = true;
+        if (QScreen* s = screen())
+            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(event);
     if (m_pictureRatio != devicePixelRatioF())
         HighDPIImageYukle();

@@ -103,6 +103,7 @@ private:
     QString m_programFolder;
     RainModel m_rain;
     bool m_rainStarted = false;
+    bool m_placed = false;
     // Cell operations of the steps not yet painted, in order.
     std::vector<RainCell> m_pending;
     QFont m_rainFont;

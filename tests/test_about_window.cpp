@@ -101,6 +101,10 @@ private slots:
         QCOMPARE(box->windowTitle(), QStringLiteral("About Brisklet"));
         QVERIFY(box->windowFlags().testFlag(Qt::Tool));
         QCOMPARE(box->size(), QSize(446, 374));
+        // Centred on the screen (a frame may shift it by a few pixels).
+        const QPoint off = box->geometry().center() - box->screen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 16,
+                 qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
         QCOMPARE(box->palette().color(QPalette::Window), QColor(Qt::black));
         QCOMPARE(box->findChild<QLabel*>("Label2")->text(), QStringLiteral("Brisklet 2.0"));
         QCOMPARE(box->findChild<QPushButton*>("BitBtn1")->text(), QStringLiteral("OK"));
@@ -348,6 +352,7 @@ private slots:
 
         // A repaint leaves black where it repaints...
         box->tmTimer->stop();
+        QTest::qWait(60); // the last step's cells reach the screen first
         box->repaint(leftMargin);
         QCOMPARE(litPixels(screenOf(box), leftMargin), 0);
         // ...and the rain goes on.
