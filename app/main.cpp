@@ -395,9 +395,15 @@ void TAppForm::RunasAdministrator1Click()
         {LookupText(QStringLiteral("Yes")), LookupText(QStringLiteral("No"))});
     if (answer != mrYes)
         return;
-    // The new instance gets no arguments, so it never starts minimised. Whether it
-    // started or not (the user may decline), this one ends.
-    platform::RestartElevated(m_options.exePath);
+    // The new instance gets no arguments, so it never starts minimised. Once the elevated
+    // start is under way this one ends, whatever the user answers to the prompt. Where it
+    // cannot even be tried (no pkexec), ending would only lose the program: say why instead.
+    QString whyNot;
+    if (!platform::RestartElevated(m_options.exePath, &whyNot)) {
+        Dialogs::message(this, Dialogs::Kind::Critical,
+                         LookupText(QStringLiteral("Run as Administrator")), whyNot);
+        return;
+    }
     QApplication::quit();
 }
 

@@ -128,12 +128,12 @@ void SetOpenerProgram(const QString& program);
 // The command line (program first) that restarts `exePath` as root: pkexec, kept company
 // by a waiting parent (pkexec refuses an orphan and polkit checks its parent), runs env,
 // which puts back the display variables of this process that pkexec clears, then the
-// program with no arguments. Empty when the path cannot be passed on safely (relative,
-// or holding '=', which env would take for a variable).
+// program with no arguments. Empty when pkexec is not installed or the path cannot be
+// passed on safely (relative, or holding '=', which env would take for a variable).
 QStringList ElevationCommand(const QString& exePath);
 // Starts ElevationCommand(exePath) detached; true when it could be started (the user may
-// still decline the prompt).
-bool RestartElevated(const QString& exePath);
+// still decline the prompt). Otherwise false, with *whyNot set to a sentence for the user.
+bool RestartElevated(const QString& exePath, QString* whyNot = nullptr);
 // --- test hook: the program that stands in for pkexec ("" = pkexec) ---
 void SetElevationProgram(const QString& program);
 

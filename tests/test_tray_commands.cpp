@@ -130,11 +130,13 @@ private slots:
 
     void elevationCommand()
     {
+        const QString fake = recorder(m_dir.filePath(QStringLiteral("unused.txt")), 0);
+        platform::SetElevationProgram(fake);
         qputenv("DISPLAY", ":7");
         qputenv("XAUTHORITY", "/tmp/brisklet-test-xauth");
         qunsetenv("WAYLAND_DISPLAY");
         const QStringList cmd = platform::ElevationCommand(QStringLiteral("/opt/b k/brisklet"));
-        QCOMPARE(cmd.mid(0, 4), (QStringList{"timeout", "0", "pkexec", "/usr/bin/env"}));
+        QCOMPARE(cmd.mid(0, 4), (QStringList{"timeout", "0", fake, "/usr/bin/env"}));
         QVERIFY(cmd.contains(QStringLiteral("DISPLAY=:7")));
         QVERIFY(cmd.contains(QStringLiteral("XAUTHORITY=/tmp/brisklet-test-xauth")));
         QVERIFY(!cmd.join(QLatin1Char(' ')).contains(QLatin1String("WAYLAND_DISPLAY")));
@@ -144,7 +146,9 @@ private slots:
         QVERIFY(platform::ElevationCommand(QStringLiteral("/opt/a=b/brisklet")).isEmpty());
         QVERIFY(platform::ElevationCommand(QStringLiteral("brisklet")).isEmpty());
         QVERIFY(platform::ElevationCommand(QString()).isEmpty());
-        QVERIFY(!platform::RestartElevated(QStringLiteral("/opt/a=b/brisklet")));
+        QString why;
+        QVERIFY(!platform::RestartElevated(QStringLiteral("/opt/a=b/brisklet"), &why));
+        QVERIFY(why.contains(QLatin1String("/opt/a=b/brisklet")));
     }
 
     // The handler is called directly: as root (as CI runs) the menu item is disabled.
@@ -185,6 +189,20 @@ private slots:
         QVERIFY(args.contains(QStringLiteral("DISPLAY=:5")));
         // No arguments for the new instance: it never starts minimised.
         QCOMPARE(args.last(), QStringLiteral(BRISKLET_EXE));
+    }
+
+    void runAsAdministratorWithoutPkexec()
+    {
+        // Nothing to start the elevated copy with: this instance stays and says why.
+        platform::SetElevationProgram(m_dir.filePath(QStringLiteral("no-such-pkexec")));
+        QVERIFY(platform::ElevationCommand(QStringLiteral(BRISKLET_EXE)).isEmpty());
+        auto form = makeForm();
+        Dialogs::pushAnswer(int(mrYes));
+        Dialogs::pushAnswer(int(mrOk));
+        QCOMPARE(runLoop([&] { form->RunasAdministrator1Click(); }, 500), 99);
+        QCOMPARE(Dialogs::shown().size(), 2);
+        QCOMPARE(Dialogs::shown().at(1).title, QStringLiteral("Run as Administrator"));
+        QVERIFY(Dialogs::shown().at(1).text.contains(QLatin1String("pkexec")));
     }
 
     void exitEndsTheLoop()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -37,21 +38,38 @@ QStringList ElevationCommand(const QString& exePath)
     if (!xauthority.isEmpty())
         env << QLatin1String("XAUTHORITY=") + xauthority;
 
-    const QString elevator =
-        g_elevationProgram.isEmpty() ? QStringLiteral("pkexec") : g_elevationProgram;
+    const QString elevator = QStandardPaths::findExecutable(
+        g_elevationProgram.isEmpty() ? QStringLiteral("pkexec") : g_elevationProgram);
+    if (elevator.isEmpty())
+        return {};
     // timeout 0 never times out: it only stays as pkexec's parent until it is done.
     return QStringList{QStringLiteral("timeout"), QStringLiteral("0"), elevator,
                        QStringLiteral("/usr/bin/env")}
            << env << exePath;
 }
 
-bool RestartElevated(const QString& exePath)
+bool RestartElevated(const QString& exePath, QString* whyNot)
 {
     QStringList command = ElevationCommand(exePath);
-    if (command.isEmpty())
-        return false;
-    const QString program = command.takeFirst();
-    return SpawnDetached(program, command);
+    QString reason;
+    if (command.isEmpty()) {
+        if (QStandardPaths::findExecutable(g_elevationProgram.isEmpty() ? QStringLiteral("pkexec")
+                                                                        : g_elevationProgram)
+                .isEmpty())
+            reason = QStringLiteral("pkexec is not installed, so the program cannot ask for "
+                                    "administrator rights.");
+        else
+            reason =
+                QStringLiteral("The program's path cannot be handed to pkexec: %1").arg(exePath);
+    } else {
+        const QString program = command.takeFirst();
+        if (SpawnDetached(program, command))
+            return true;
+        reason = QStringLiteral("%1 could not be started.").arg(program);
+    }
+    if (whyNot)
+        *whyNot = reason;
+    return false;
 }
 
 void SetElevationProgram(const QString& program)
