@@ -1,6 +1,8 @@
 // Terminating 2,000 processes by name: TerminateProcessByName against Debian's
 // `pkill -KILL -x NAME`, on the same kind of process set, side by side in one run.
-// Goal: at most half of pkill's time.
+// Goal: at most half of pkill's time. Wall time is the goal; CPU time (ours in this
+// process, pkill's as a reaped child) is shown beside it, because on a busy machine the
+// wall time of both is mostly waiting for a processor while the killed processes exit.
 #include "terminate.h"
 
 #include <QCoreApplication>
@@ -12,12 +14,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr int kCopies = 2000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
+
+double cpuMs(int who)
+{
+    rusage r{};
+    getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1e3 +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e3;
+}
+
+struct Sample
+{
+    double wall = 0;
+    double cpu = 0;
+};
 
 // Starts the farm and waits until all copies run; false when they could not be started.
 bool startFarm(QProcess& farm, const QString& program)
@@ -54,40 +71,64 @@ int main(int argc, char* argv[])
     QFile::copy(QStringLiteral(SCHED_SLEEPER), program);
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    std::vector<double> ours;
-    std::vector<double> theirs;
-    for (int round = 0; round < kRounds; ++round) {
+    // Each side on its own fresh set of processes; the order alternates between rounds.
+    const auto ourRun = [&](Sample* out) {
         QProcess farm;
-        if (!startFarm(farm, program)) {
-            std::fprintf(stderr, "could not start %d processes\n", kCopies);
-            return 2;
-        }
+        if (!startFarm(farm, program))
+            return false;
+        const double cpu0 = cpuMs(RUSAGE_SELF);
         QElapsedTimer t;
         t.start();
         const int killed = TerminateProcessByName(name);
-        ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (killed != kCopies || !farmDone(farm)) {
+        out->wall = double(t.nsecsElapsed()) / 1e6;
+        out->cpu = cpuMs(RUSAGE_SELF) - cpu0;
+        if (killed != kCopies)
             std::fprintf(stderr, "killed %d of %d\n", killed, kCopies);
-            return 2;
-        }
-
-        QProcess farm2;
-        if (!startFarm(farm2, program))
-            return 2;
-        t.restart();
+        return farmDone(farm) && killed == kCopies;
+    };
+    const auto pkillRun = [&](Sample* out) {
+        QProcess farm;
+        if (!startFarm(farm, program))
+            return false;
+        const double cpu0 = cpuMs(RUSAGE_CHILDREN);
+        QElapsedTimer t;
+        t.start();
         QProcess::execute(pkill, {QStringLiteral("-KILL"), QStringLiteral("-x"), name});
-        theirs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!farmDone(farm2)) {
-            std::fprintf(stderr, "pkill left processes behind\n");
+        out->wall = double(t.nsecsElapsed()) / 1e6;
+        out->cpu = cpuMs(RUSAGE_CHILDREN) - cpu0;
+        return farmDone(farm);
+    };
+
+    std::vector<Sample> ours(kRounds);
+    std::vector<Sample> theirs(kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        const bool ok = round % 2
+                            ? pkillRun(&theirs[size_t(round)]) && ourRun(&ours[size_t(round)])
+                            : ourRun(&ours[size_t(round)]) && pkillRun(&theirs[size_t(round)]);
+        if (!ok) {
+            std::fprintf(stderr, "round %d failed: processes not started or not all killed\n",
+                         round + 1);
             return 2;
         }
-        std::printf("round %d: TerminateProcessByName %.1f ms, pkill -KILL -x %.1f ms\n", round + 1,
-                    ours.back(), theirs.back());
+        std::printf("round %d: TerminateProcessByName %.1f ms (cpu %.1f), pkill -KILL -x %.1f ms "
+                    "(cpu %.1f)\n",
+                    round + 1, ours[size_t(round)].wall, ours[size_t(round)].cpu,
+                    theirs[size_t(round)].wall, theirs[size_t(round)].cpu);
     }
-    const double a = *std::min_element(ours.begin(), ours.end());
-    const double b = *std::min_element(theirs.begin(), theirs.end());
+    const auto best = [](const std::vector<Sample>& v, double Sample::*field) {
+        double m = 1e300;
+        for (const Sample& x : v)
+            m = std::min(m, x.*field);
+        return m;
+    };
+    const double a = best(ours, &Sample::wall);
+    const double b = best(theirs, &Sample::wall);
+    const double ac = best(ours, &Sample::cpu);
+    const double bc = best(theirs, &Sample::cpu);
     const bool pass = a <= 0.5 * b;
-    std::printf("best of %d, %d processes: %.1f ms vs %.1f ms (ratio %.2f, goal <= 0.50): %s\n",
-                kRounds, kCopies, a, b, a / b, pass ? "PASS" : "FAIL");
+    std::printf(
+        "best of %d, %d processes: wall %.1f ms vs %.1f ms (ratio %.2f, goal <= 0.50): %s\n",
+        kRounds, kCopies, a, b, a / b, pass ? "PASS" : "FAIL");
+    std::printf("cpu %.1f ms vs %.1f ms (ratio %.2f)\n", ac, bc, ac / bc);
     return pass ? 0 : 1;
 }
