@@ -1,6 +1,7 @@
 // brisklet --headless, run as a program from a portable copy in a temporary folder.
 #include "scheduler_processes.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,29 @@ private slots:
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
+    }
+
+    // A signal during the delay cuts the wait short; the pending start never happens.
+    void signalDuringARun()
+    {
+        Install install;
+        const QString script = makeStartScript(install.dir.filePath(QStringLiteral("later.sh")));
+        install.write("list.csv", "bsk-nothing-by-this-name;" + script.toUtf8() + ";\r\n");
+        install.write("settings.ini", "[Settings]\r\nDelay=600\r\n");
+        QProcess p;
+        install.start(p, {QStringLiteral("--headless"), QStringLiteral("--once")});
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).contains("Stopping: "), 60000);
+        QElapsedTimer t;
+        t.start();
+        p.terminate(); // SIGTERM
+        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        out += p.readAllStandardOutput();
+        QVERIFY2(!out.contains("Starting: "), out.constData());
+        QVERIFY(!QFile::exists(script + QStringLiteral(".marker")));
     }
 
     void badOptions()
