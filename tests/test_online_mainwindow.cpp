@@ -135,16 +135,27 @@ private slots:
         QCOMPARE(ShowUpdateFlag, 1);
     }
 
-    void notificationsOff()
+    void storedChoice_data()
     {
+        QTest::addColumn<QString>("showUpdate");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("0: off, nobody asked") << "0" << false << 0;
+        QTest::newRow("2: asked, no popup, mark kept") << "2" << true << 1;
+    }
+    void storedChoice()
+    {
+        QFETCH(QString, showUpdate);
+        QFETCH(bool, checked);
+        QFETCH(int, requests);
         {
             QSettings s(keyPath(), QSettings::IniFormat);
-            s.setValue(QStringLiteral("Settings/ShowUpdate"), QStringLiteral("0"));
+            s.setValue(QStringLiteral("Settings/ShowUpdate"), showUpdate);
         }
         TAppForm form(options());
         QVERIFY(finished(form));
-        QVERIFY(!form.UpdateNotifications1->isChecked());
-        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(form.UpdateNotifications1->isChecked(), checked);
+        QCOMPARE(m_server->requests().size(), requests);
         QVERIFY(!NewVer);
         QCOMPARE(stored("HowMany").toString(), QStringLiteral("1"));
     }
