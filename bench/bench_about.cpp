@@ -80,6 +80,9 @@ int main(int argc, char* argv[])
                     3 * box->rain().dropCount(), ticks ? double(cells) / ticks : 0.0);
         std::printf("cpu: %.3f s in %.2f s = %.2f%% of one core (goal: at most 3%%)\n", cpu, span,
                     100.0 * cpu / span);
+        // For bench/run.sh: figure, ours, yardstick, unit, the most the ratio may be.
+        std::printf("RESULT\tabout window animation CPU\t%.2f\t3\t%% of a core\t1\n",
+                    100.0 * cpu / span);
         QApplication::quit();
     });
     const int rc = app.exec();

@@ -149,6 +149,13 @@ int main(int argc, char* argv[])
         std::printf("  psutil process_iter            %8.2f   (inside Python)\n", pu);
     std::printf("  picker Refresh                 %8.2f   (%d lines)\n", rf, lines);
 
+    // For bench/run.sh: figure, ours, yardstick, unit, the most the ratio may be.
+    std::printf("RESULT\tprocess snapshot vs floor scan\t%.2f\t%.2f\tms\t1.5\n", rs, fl);
+    std::printf("RESULT\tprocess snapshot vs ps\t%.2f\t%.2f\tms\t0.3\n", rs, pm);
+    if (havePsutil)
+        std::printf("RESULT\tprocess snapshot vs psutil\t%.2f\t%.2f\tms\t-\n", rs, pu);
+    std::printf("RESULT\tpicker Refresh (%d lines)\t%.2f\t-\tms\t-\n", lines, rf);
+
     const bool floorOk = rs <= 1.5 * fl;
     const bool psOk = rs <= 0.3 * pm;
     std::printf("\ngoal ReadSystem <= 1.5x floor: %s\n", floorOk ? "met" : "MISSED");

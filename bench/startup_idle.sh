@@ -64,9 +64,9 @@ for r in $(seq "$rounds"); do
     rss_kb "$pid" >>"$work/min.rss"
     kill "$pid"; wait "$pid" 2>/dev/null || true
 done
-printf 'RESULT\tstart-up to window shown\t%s\t%s\tus\t1.3\n' \
+printf 'RESULT\tstart-up to window shown vs minimal Qt\t%s\t%s\tus\t1.3\n' \
     "$(median <"$work/ours.start")" "$(median <"$work/min.start")"
-printf 'RESULT\tresident memory once idle\t%s\t%s\tKiB\t1.3\n' \
+printf 'RESULT\tresident memory once idle vs minimal Qt\t%s\t%s\tKiB\t1.3\n' \
     "$(median <"$work/ours.rss")" "$(median <"$work/min.rss")"
 
 # Idle cost: after the update check has had time to end (it starts after one second and
@@ -78,7 +78,7 @@ c0=$(cpu_ticks "$pid"); w0=$(switches "$pid")
 sleep "$idle"
 c1=$(cpu_ticks "$pid"); w1=$(switches "$pid")
 kill "$pid"; wait "$pid" 2>/dev/null || true
-printf 'RESULT\tidle wake-ups per second\t%s\t1\twake-ups/s\t-\n' \
+printf 'RESULT\tidle wake-ups per second (goal: 1)\t%s\t1\twake-ups/s\t1\n' \
     "$(awk -v a="$w0" -v b="$w1" -v s="$idle" 'BEGIN {printf "%.2f", (b - a) / s}')"
-printf 'RESULT\tidle CPU over %ss\t%s\t0.05\ts\t-\n' "$idle" \
+printf 'RESULT\tidle CPU over %ss (goal: 0.05 s)\t%s\t0.05\ts\t1\n' "$idle" \
     "$(awk -v a="$c0" -v b="$c1" -v hz="$hz" 'BEGIN {printf "%.3f", (b - a) / hz}')"
