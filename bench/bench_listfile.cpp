@@ -67,6 +67,11 @@ int main(int argc, char* argv[])
                 saveRatio);
     std::printf("load: 10,000 rows %.1f ms, 100,000 rows %.1f ms (x%.2f)\n", small.load, big.load,
                 loadRatio);
+    // Yardstick: ten times the 10,000-row time; at most 1.1 of it is linear enough.
+    std::printf("RESULT\tlist save, 100,000 rows vs 10 x 10,000 rows\t%.1f\t%.1f\tms\t1.1\n",
+                big.save, 10 * small.save);
+    std::printf("RESULT\tlist load, 100,000 rows vs 10 x 10,000 rows\t%.1f\t%.1f\tms\t1.1\n",
+                big.load, 10 * small.load);
     const bool pass = saveRatio <= 11 && loadRatio <= 11;
     std::printf("goal: at most x11 for ten times the rows: %s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;

@@ -130,5 +130,11 @@ int main(int argc, char* argv[])
         "best of %d, %d processes: wall %.1f ms vs %.1f ms (ratio %.2f, goal <= 0.50): %s\n",
         kRounds, kCopies, a, b, a / b, pass ? "PASS" : "FAIL");
     std::printf("cpu %.1f ms vs %.1f ms (ratio %.2f)\n", ac, bc, ac / bc);
+    std::printf("RESULT\tterminate 2,000 processes vs pkill -KILL -x (wall, best of %d)\t%.1f\t%.1f"
+                "\tms\t0.5\n",
+                kRounds, a, b);
+    std::printf("RESULT\tterminate 2,000 processes vs pkill -KILL -x (CPU, best of %d)\t%.1f\t%.1f"
+                "\tms\t-\n",
+                kRounds, ac, bc);
     return pass ? 0 : 1;
 }
