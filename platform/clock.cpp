@@ -49,7 +49,10 @@ void wait(qint64 ms)
         QEventLoop loop;
         QTimer::singleShot(std::chrono::milliseconds(deadline.remainingTime()), Qt::PreciseTimer,
                            &loop, &QEventLoop::quit);
-        loop.exec();
+        // Once the application is quitting, a new loop returns at once: stop waiting then
+        // rather than spin until the deadline.
+        if (loop.exec() != 0)
+            return;
     }
 }
 

@@ -1,10 +1,13 @@
+#include "clock.h"
 #include "platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -105,6 +108,19 @@ private slots:
         const platform::OsError e(2);
         QCOMPARE(e.code(), 2);
         QCOMPARE(e.text(), QStringLiteral("System Error.  Code: 2.\nNo such file or directory"));
+    }
+
+    // Keep last: it quits the application.
+    void waitEndsWhenTheApplicationQuits()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
+        Clock::wait(60000);
+        QVERIFY(elapsed.elapsed() < 30000);
+        // Further waits in a quitting program end at once too.
+        Clock::wait(60000);
+        QVERIFY(elapsed.elapsed() < 30000);
     }
 };
 
