@@ -121,7 +121,7 @@ private:
     // Runs one start-up step; an error is shown and recorded, and start-up goes on.
     template <typename Step> void runStep(Step&& step);
 
-    // FormCreate steps 4 to 10 (main_schedule.cpp).
+    // Start-up after identity, data folder and the admin check (main_schedule.cpp).
     void SetUpListDelimiter();
     void SetUpGrid();
     void LoadList();

@@ -64,7 +64,7 @@ void TAppForm::Genislik()
     ::Genislik(*m_schedule);
 }
 
-// Step 4: the locale's list separator, until a list file says otherwise.
+// The locale's list separator, until a list file says otherwise.
 void TAppForm::SetUpListDelimiter()
 {
     if (!m_schedule)
@@ -72,7 +72,7 @@ void TAppForm::SetUpListDelimiter()
     m_schedule->ListDelimiter = platform::LocaleListSeparator();
 }
 
-// Steps 5 and 6: the grid shows the model, with its "Stop" / "Start" header.
+// The grid shows the model, with its "Stop" / "Start" header.
 void TAppForm::SetUpGrid()
 {
     if (!m_schedule)
@@ -81,8 +81,8 @@ void TAppForm::SetUpGrid()
         m_run = new StopStartRun(this);
     S->setModel(m_schedule);
     S->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // "Stop" keeps its width; "Start" fills the rest, so no scroll bar at the default size.
     S->horizontalHeader()->resizeSection(0, 326);
-    S->horizontalHeader()->resizeSection(1, 273);
     m_schedule->setCell(ScheduleModel::kStop, 0, QStringLiteral("Stop"));
     m_schedule->setCell(ScheduleModel::kStart, 0, QStringLiteral("Start"));
     S->setCurrentIndex(m_schedule->index(0, 0));
@@ -99,7 +99,7 @@ void TAppForm::WireScheduleControls()
             Qt::UniqueConnection);
 }
 
-// Step 7: list.csv from the data folder.
+// list.csv from the data folder.
 void TAppForm::LoadList()
 {
     ListFileName = DataDir + QStringLiteral("list.csv");
@@ -109,7 +109,7 @@ void TAppForm::LoadList()
     }
 }
 
-// Steps 8 and 9: settings.ini, then the period and the delay. A value that differs from
+// settings.ini, then the period and the delay. A value that differs from
 // the box's fires its change handler, which writes it back.
 void TAppForm::LoadSettings()
 {
@@ -126,7 +126,7 @@ void TAppForm::LoadSettings()
     SpinEdit2->setValue(m_settings->ReadInteger(kSection, QStringLiteral("Delay"), 3));
 }
 
-// Step 10: show the count at once, then tick every second.
+// Show the count at once, then tick every second.
 void TAppForm::StartCountdown()
 {
     Timer1Timer();

@@ -108,7 +108,7 @@ void showNotice(const QString& notice)
         QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
 }
 
-// Steps 11 to 17: request, reply, bookkeeping, notice and the version decision.
+// The request, the reply, bookkeeping, notice and the version decision.
 void exchangeAndDecide(const QString& guid, int howMany, const QString& previousDate,
                        int previousCount)
 {
