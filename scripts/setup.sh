@@ -8,7 +8,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config binutils
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
     libcurl4-openssl-dev
-    dbus-daemon openssl xdg-utils procps
+    dbus-daemon openssl xdg-utils procps fonts-dejavu-core
     python3
     "$@"
 )
