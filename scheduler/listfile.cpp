@@ -129,24 +129,34 @@ bool isValidUtf8(const QByteArray& bytes)
     return true;
 }
 
+// A byte-order mark is honoured only at the very start of the file; one inside the text
+// (at the start of a cell, say) is a character like any other and must survive a load.
+QStringDecoder keepingBom(QStringDecoder::Encoding encoding)
+{
+    return QStringDecoder(encoding, QStringDecoder::Flag::Stateless |
+                                        QStringDecoder::Flag::ConvertInitialBom);
+}
+
+QString decodeKeepingBom(QStringDecoder::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder d = keepingBom(encoding);
+    return d.decode(bytes);
+}
+
 } // namespace
 
 QString DecodeListText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-        return d.decode(QByteArrayView(bytes).sliced(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        return d.decode(QByteArrayView(bytes).sliced(2));
-    }
+        return decodeKeepingBom(QStringDecoder::Utf8, QByteArrayView(bytes).sliced(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeKeepingBom(QStringDecoder::Utf16LE, QByteArrayView(bytes).sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return decodeKeepingBom(QStringDecoder::Utf16BE, QByteArrayView(bytes).sliced(2));
     // Lists from older installations were written in the Windows code page.
     if (!isValidUtf8(bytes))
         return fromCp1252(bytes);
-    return QString::fromUtf8(bytes);
+    return decodeKeepingBom(QStringDecoder::Utf8, bytes);
 }
 
 QStringList SplitListLines(const QString& text)
@@ -181,14 +191,16 @@ void LoadListBytes(const QByteArray& bytes, ScheduleModel& grid)
             [](const QString& text, qsizetype from, qsizetype len) { return text.mid(from, len); });
         return;
     }
-    if (isValidUtf8(bytes))
-        loadFields(bytes, grid, [](const QByteArray& b, qsizetype from, qsizetype len) {
-            return QString::fromUtf8(b.constData() + from, len);
+    if (isValidUtf8(bytes)) {
+        QStringDecoder utf8 = keepingBom(QStringDecoder::Utf8);
+        loadFields(bytes, grid, [&utf8](const QByteArray& b, qsizetype from, qsizetype len) {
+            return QString(utf8.decode(QByteArrayView(b.constData() + from, len)));
         });
-    else
+    } else {
         loadFields(bytes, grid, [](const QByteArray& b, qsizetype from, qsizetype len) {
             return fromCp1252(b.mid(from, len));
         });
+    }
 }
 
 void Ac(const QString& Dosyaadi, ScheduleModel& grid)

@@ -43,6 +43,26 @@ class TestListFile : public QObject
     Q_OBJECT
 
 private slots:
+    // Inputs the fuzzer once broke: what a save writes must load back to the same list.
+    void fuzzFindingsRoundTrip()
+    {
+        const QDir dir(QStringLiteral(BRISKLET_FIXTURES "/fuzz/listfile"));
+        const QStringList files = dir.entryList(QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString& name : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ScheduleModel first;
+            LoadListBytes(f.readAll(), first);
+            Genislik(first);
+            const QByteArray saved = EncodeList(first);
+            ScheduleModel second;
+            LoadListBytes(saved, second);
+            Genislik(second);
+            QVERIFY2(EncodeList(second) == saved, qPrintable(name));
+        }
+    }
+
     void load_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -74,6 +94,21 @@ private slots:
                                       << Rows{{"\u00E9", "x"}, {"", ""}};
         QTest::newRow("UTF-16BE BOM") << QByteArray("\xFE\xFF\0\xE9\0;\0x\0;\0\r\0\n", 14) << ";"
                                       << Rows{{"\u00E9", "x"}, {"", ""}};
+        // Only the file's first byte-order mark is one; later ones are text.
+        QTest::newRow("mark at the start of a cell")
+            << QByteArray("a;b;\r\n\xEF\xBB\xBF"
+                          "c;d;\r\n")
+            << ";" << Rows{{"a", "b"}, {QStringLiteral("\uFEFFc"), "d"}, {"", ""}};
+        QTest::newRow("second mark after the first")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "c;d;\r\n")
+            << ";" << Rows{{QStringLiteral("\uFEFFc"), "d"}, {"", ""}};
+        QTest::newRow("UTF-16LE mark inside")
+            << QByteArray("\xFF\xFE"
+                          "a\0;\0\r\0\xFF\xFE"
+                          "b\0;\0",
+                          14)
+            << ";" << Rows{{"a", ""}, {QStringLiteral("\uFEFFb"), ""}, {"", ""}};
         QTest::newRow("UTF-8 without BOM")
             << QByteArray("\xE2\x82\xAC;x;\r\n") << ";" << Rows{{"\u20AC", "x"}, {"", ""}};
         QTest::newRow("overlong UTF-8 is not UTF-8")
