@@ -3,6 +3,7 @@
 // Goal: at most half of pkill's time. Wall time is the goal; CPU time (ours in this
 // process, pkill's as a reaped child) is shown beside it, because on a busy machine the
 // wall time of both is mostly waiting for a processor while the killed processes exit.
+#include "platform.h"
 #include "terminate.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -99,21 +101,48 @@ int main(int argc, char* argv[])
         return farmDone(farm);
     };
 
+    // The floor: the processes' ids are known beforehand and only kill() is timed. What
+    // is left above it is the cost of finding the processes.
+    const auto floorRun = [&](Sample* out) {
+        QProcess farm;
+        if (!startFarm(farm, program))
+            return false;
+        std::vector<platform::ProcessInfo> all;
+        platform::ListProcesses(&all);
+        std::vector<pid_t> pids;
+        for (const platform::ProcessInfo& p : all) {
+            if (p.name == name)
+                pids.push_back(pid_t(p.pid));
+        }
+        const double cpu0 = cpuMs(RUSAGE_SELF);
+        QElapsedTimer t;
+        t.start();
+        for (const pid_t pid : pids)
+            ::kill(pid, SIGKILL);
+        out->wall = double(t.nsecsElapsed()) / 1e6;
+        out->cpu = cpuMs(RUSAGE_SELF) - cpu0;
+        return farmDone(farm) && pids.size() == size_t(kCopies);
+    };
+
     std::vector<Sample> ours(kRounds);
     std::vector<Sample> theirs(kRounds);
+    std::vector<Sample> floors(kRounds);
     for (int round = 0; round < kRounds; ++round) {
         const bool ok = round % 2
-                            ? pkillRun(&theirs[size_t(round)]) && ourRun(&ours[size_t(round)])
-                            : ourRun(&ours[size_t(round)]) && pkillRun(&theirs[size_t(round)]);
+                            ? pkillRun(&theirs[size_t(round)]) && ourRun(&ours[size_t(round)]) &&
+                                  floorRun(&floors[size_t(round)])
+                            : ourRun(&ours[size_t(round)]) && pkillRun(&theirs[size_t(round)]) &&
+                                  floorRun(&floors[size_t(round)]);
         if (!ok) {
             std::fprintf(stderr, "round %d failed: processes not started or not all killed\n",
                          round + 1);
             return 2;
         }
         std::printf("round %d: TerminateProcessByName %.1f ms (cpu %.1f), pkill -KILL -x %.1f ms "
-                    "(cpu %.1f)\n",
+                    "(cpu %.1f), kill() only %.1f ms (cpu %.1f)\n",
                     round + 1, ours[size_t(round)].wall, ours[size_t(round)].cpu,
-                    theirs[size_t(round)].wall, theirs[size_t(round)].cpu);
+                    theirs[size_t(round)].wall, theirs[size_t(round)].cpu,
+                    floors[size_t(round)].wall, floors[size_t(round)].cpu);
     }
     const auto best = [](const std::vector<Sample>& v, double Sample::*field) {
         double m = 1e300;
@@ -136,5 +165,9 @@ int main(int argc, char* argv[])
     std::printf("RESULT\tterminate 2,000 processes vs pkill -KILL -x (CPU, best of %d)\t%.1f\t%.1f"
                 "\tms\t-\n",
                 kRounds, ac, bc);
+    const double f = best(floors, &Sample::wall);
+    std::printf("RESULT\tterminate 2,000 processes vs kill() of known ids (wall floor)\t%.1f\t%.1f"
+                "\tms\t-\n",
+                a, f);
     return pass ? 0 : 1;
 }
