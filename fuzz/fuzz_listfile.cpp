@@ -21,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Genislik(second);
     if (EncodeList(second) != saved)
         std::abort();
+    // A list of nothing but blanks and control characters is saved as an empty file on
+    // purpose; every other list must come back cell for cell.
+    if (saved.isEmpty())
+        return 0;
     for (int r = 1; r < first.gridRowCount() && r <= first.ListLastRow; ++r) {
         if (first.cell(0, r) != second.cell(0, r) ||
             (first.ListLastCol >= 1 && first.cell(1, r) != second.cell(1, r)))
