@@ -140,7 +140,17 @@ QStringDecoder keepingBom(QStringDecoder::Encoding encoding)
 QString decodeKeepingBom(QStringDecoder::Encoding encoding, QByteArrayView bytes)
 {
     QStringDecoder d = keepingBom(encoding);
-    return d.decode(bytes);
+    QString text = d.decode(bytes);
+    // UTF-16 text may hold a lone surrogate, which no save could write back; show it as
+    // the replacement character it would become anyway.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 } // namespace

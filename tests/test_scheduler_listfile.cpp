@@ -103,6 +103,11 @@ private slots:
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
                           "c;d;\r\n")
             << ";" << Rows{{QStringLiteral("\uFEFFc"), "d"}, {"", ""}};
+        QTest::newRow("UTF-16LE lone surrogate")
+            << QByteArray("\xFF\xFE"
+                          "a\0\x0A\xD8;\0",
+                          8)
+            << ";" << Rows{{QStringLiteral("a\uFFFD"), ""}, {"", ""}};
         QTest::newRow("UTF-16LE mark inside")
             << QByteArray("\xFF\xFE"
                           "a\0;\0\r\0\xFF\xFE"
