@@ -259,6 +259,10 @@ QByteArray EncodeList(ScheduleModel& grid)
     // An empty list (its one line is the delimiter alone) is an empty file.
     if (trimmedLength(text) <= 1)
         return {};
+    // A first cell that begins with U+FEFF would read back as a byte-order mark; a real
+    // mark in front keeps it a character.
+    if (text.startsWith(QChar(0xFEFF)))
+        return "\xEF\xBB\xBF" + text.toUtf8();
     return text.toUtf8();
 }
 
