@@ -29,16 +29,27 @@ struct SlistDeleter
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The maker's replies are a few short lines; a longer body is refused as it arrives, so a
+// hostile or broken server cannot fill memory before the time-out.
+constexpr qsizetype kMaxReplyBytes = 1 << 20;
+
 struct Transfer
 {
     QByteArray body;
+    bool tooLarge = false;
     QByteArray statusLine; // the last status line seen, e.g. "HTTP/1.1 404 Not Found"
     const std::atomic<bool>* cancel = nullptr;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<Transfer*>(user)->body.append(data, qsizetype(size * count));
+    auto* t = static_cast<Transfer*>(user);
+    const qsizetype n = qsizetype(size * count);
+    if (t->body.size() + n > kMaxReplyBytes) {
+        t->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    t->body.append(data, n);
     return size * count;
 }
 
@@ -191,6 +202,7 @@ QString PostForm(const QString& address, const QStringList& fields, int timeoutM
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout);
     // Connection plus response: an attempt is bounded whatever the server does.
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 2 * timeout);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxReplyBytes));
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -225,6 +237,8 @@ QString PostForm(const QString& address, const QStringList& fields, int timeoutM
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    if (transfer.tooLarge)
+        throw EHttpError("The reply is larger than 1 MiB.");
     if (rc != CURLE_OK)
         fail(rc, errorBuffer);
 

@@ -27,8 +27,9 @@ public:
 //
 // `timeoutMs` is both the connection time-out and the response time-out, so one call
 // lasts at most twice that. The body is decoded with the reply's charset, UTF-8 when it
-// names none (or one we do not know). Certificates are always verified. Raises EHttpError
-// on every failure, also when `cancel` becomes true during the exchange.
+// names none (or one we do not know). A body over 1 MiB is refused. Certificates are
+// always verified. Raises EHttpError on every failure, also when `cancel` becomes true
+// during the exchange.
 QString PostForm(const QString& address, const QStringList& fields, int timeoutMs,
                  const std::atomic<bool>* cancel = nullptr);
 
