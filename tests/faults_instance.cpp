@@ -10,7 +10,9 @@
 //   quit
 // The answer holds "rows" (entries in the grid), "shown" (texts of the message boxes the
 // command raised) and "ok" where a command can fail. At start it prints "ready" the same
-// way, with the data folder and the start-up errors.
+// way, with the data folder and the start-up errors. A second argument "sigxfsz" keeps
+// the default action of SIGXFSZ (the process ends at a write past the limit), as the
+// program itself has it.
 #include "appstate.h"
 #include "dialogs.h"
 #include "main.h"
@@ -87,9 +89,10 @@ bool fill(const QString& path)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "sigxfsz"))
         return 2;
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc == 2)
+        std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
 
     StartOptions options;

@@ -130,6 +130,26 @@ private slots:
                  (QStringList{"list.csv", "settings.ini"}));
     }
 
+    // With SIGXFSZ left at its default action, as the program itself has it, a save past
+    // the limit ends the process; the file it was replacing is still whole.
+    void fileSizeLimitSignal()
+    {
+        QTemporaryDir dir;
+        InstanceDriver d(kInstance, {dir.path(), QStringLiteral("sigxfsz")});
+        QVERIFY(d.ready());
+        QCOMPARE(shownTexts(d.send(QStringLiteral("insert one\t/opt/one.sh"))), QStringList());
+        const QString list = dir.filePath(QStringLiteral("list.csv"));
+        const QByteArray before = readBytes(list);
+        QCOMPARE(rowsOf(before), QStringList{QStringLiteral("one|/opt/one.sh")});
+        QVERIFY(d.send(QStringLiteral("fsize 8")).value(QStringLiteral("ok")).toBool());
+        d.post(QStringLiteral("insert two\t/opt/two.sh"));
+        QVERIFY(d.process().waitForFinished(20000));
+        QCOMPARE(d.process().exitStatus(), QProcess::CrashExit);
+        QCOMPARE(readBytes(list), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("list.csv")});
+    }
+
     // A small tmpfs mounted in a private namespace, filled to the last block.
     void fullFileSystem()
     {
