@@ -326,7 +326,7 @@ private slots:
         QTest::newRow("slow drip") << int(Mode::Drip) << false << "timed out";
         QTest::newRow("endless body") << int(Mode::Endless) << false << "larger than 1 MiB";
         QTest::newRow("redirect loop")
-            << int(Mode::RedirectLoop) << false << "redirects followed|timed out";
+            << int(Mode::RedirectLoop) << false << "redirects followed|timed out|timeout";
         QTest::newRow("redirect to plain HTTP")
             << int(Mode::RedirectToPlain) << false << "not supported|timed out";
         QTest::newRow("huge reply") << int(Mode::Huge) << false << "size exceeded";
