@@ -148,6 +148,7 @@ int main(int argc, char* argv[])
     }
 
     platform::CreateNamedLock(QStringLiteral("TALMERA_Brisklet"));
+    platform::IgnoreFileSizeSignal();
 
     if (command.headless)
         return runHeadless(argc, argv, command.once);

@@ -68,6 +68,11 @@ bool IsUserAnAdmin();
 // else ','.
 QChar LocaleListSeparator();
 
+// Makes a write past the file-size limit fail with an error (EFBIG) instead of ending the
+// process, so a save can report it and keep the old file. Programs we start get the
+// default back.
+void IgnoreFileSizeSignal();
+
 // A lock named `name` in $XDG_RUNTIME_DIR (else the temporary folder), held until the
 // process ends. It never stops a second instance; the result is not examined.
 void CreateNamedLock(const QString& name);
@@ -159,8 +164,8 @@ bool ReadProcess(uint32_t pid, ProcessInfo* info, int* error = nullptr);
 // The running system as the update check reports it.
 struct SystemDescription
 {
-    QString name;            // os-release PRETTY_NAME, else NAME, else "Linux"
-    int major = 0;           // kernel version numbers ("6.1.0-18-amd64": 6, 1, 0)
+    QString name;  // os-release PRETTY_NAME, else NAME, else "Linux"
+    int major = 0; // kernel version numbers ("6.1.0-18-amd64": 6, 1, 0)
     int minor = 0;
     int build = 0;
     int servicePackMajor = 0; // always 0 here

@@ -130,7 +130,7 @@ private slots:
                  (QStringList{"list.csv", "settings.ini"}));
     }
 
-    // With SIGXFSZ left at its default action, as the program itself has it, a save past
+    // With SIGXFSZ left at its default action (brisklet itself ignores it), a save past
     // the limit ends the process; the file it was replacing is still whole.
     void fileSizeLimitSignal()
     {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,11 @@ bool IsUserAnAdmin()
 QChar LocaleListSeparator()
 {
     return QLocale::system().decimalPoint() == QStringLiteral(",") ? QChar(';') : QChar(',');
+}
+
+void IgnoreFileSizeSignal()
+{
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void CreateNamedLock(const QString& name)
