@@ -325,9 +325,28 @@ void TAppForm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    updateTrayWatch();
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
         ApplicationEvents1Minimize();
+}
+
+void TAppForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    updateTrayWatch();
+}
+
+void TAppForm::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    updateTrayWatch();
+}
+
+void TAppForm::updateTrayWatch()
+{
+    if (m_tray)
+        m_tray->setWatching(isHidden() || isMinimized());
 }
 
 void TAppForm::TimerMinimizeTimer()

@@ -113,6 +113,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Minimising the window runs ApplicationEvents1Minimize.
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();
@@ -168,7 +170,6 @@ public:
                         QStringList* slServicesList);
 
 private:
-
     // --- online state (main_online.cpp) ---
     bool m_checkStarted = false; // CheckStarted: the update-check thread has been started
 
@@ -176,4 +177,7 @@ private:
     class TrayIcon* m_tray = nullptr;
     bool m_minimizing = false;
     void trayAvailabilityChanged(bool available);
+    // The tray watches for a panel coming or going only while the window is hidden in it or
+    // minimised.
+    void updateTrayWatch();
 };

@@ -27,10 +27,8 @@ TrayIcon::TrayIcon(const QIcon& icon, const QString& toolTip, QObject* parent)
     m_available = trayPresent();
     if (m_available)
         m_icon->show();
-    // A panel may start after us, or restart: look again now and then.
     m_watch->setInterval(3000);
     connect(m_watch, &QTimer::timeout, this, &TrayIcon::recheck);
-    m_watch->start();
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -38,6 +36,21 @@ TrayIcon::~TrayIcon() = default;
 bool TrayIcon::isAvailable() const
 {
     return m_available;
+}
+
+void TrayIcon::setWatching(bool on)
+{
+    if (on == m_watch->isActive())
+        return;
+    if (on)
+        m_watch->start();
+    else
+        m_watch->stop();
+}
+
+bool TrayIcon::isWatching() const
+{
+    return m_watch->isActive();
 }
 
 void TrayIcon::recheck()

@@ -33,6 +33,13 @@ public:
 
     QSystemTrayIcon* icon() const { return m_icon; }
 
+    // While on, looks every few seconds whether a notification area has come or gone. The
+    // window's place depends on the answer only while it is hidden there or waits minimised
+    // in the task bar; the rest of the time the look would only cost an idle wake-up (a
+    // minimise looks again by itself).
+    void setWatching(bool on);
+    bool isWatching() const;
+
     // --- test hook: replaces the question "is there a notification area?" ---
     static void setAvailabilityHook(std::function<bool()> hook);
     // Looks again at once (the icon also looks every few seconds by itself).

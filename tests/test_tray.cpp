@@ -61,9 +61,12 @@ private slots:
     {
         auto form = makeForm();
         TrayIcon* tray = trayOf(form.get());
+        // A window in plain sight needs no watching for a panel.
+        QVERIFY(!tray->isWatching());
         form->setWindowState(form->windowState() | Qt::WindowMinimized);
         QTRY_VERIFY(form->isHidden());
         QVERIFY(form->isMinimized());
+        QVERIFY(tray->isWatching());
         QCOMPARE(tray->balloonsShown(), 1);
         QCOMPARE(tray->balloonTitle(), QStringLiteral("Still Here"));
         QCOMPARE(tray->balloonText(), QStringLiteral("TALMERA - Brisklet"));
@@ -76,6 +79,7 @@ private slots:
         emit tray->icon()->activated(QSystemTrayIcon::DoubleClick);
         QVERIFY(form->isVisible());
         QVERIFY(!form->isMinimized());
+        QVERIFY(!tray->isWatching());
 
         // Every minimising hides again, with a balloon each time.
         form->setWindowState(form->windowState() | Qt::WindowMinimized);
@@ -95,6 +99,7 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(form->isMinimized());
         QCOMPARE(tray->balloonsShown(), 0);
+        QVERIFY(tray->isWatching());
 
         // A notification area appears: the minimised window goes there.
         g_trayThere = true;
