@@ -1,71 +1,24 @@
 #include "http.h"
 
-#include <QFile>
+#include "postwire.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QStringDecoder>
-
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
 
 namespace {
 
 QMutex g_caMutex;
-QByteArray g_caBundle; // the system bundle plus the test's CA; empty: system store only
+QString g_extraCaFile; // trusted besides the system's store (tests only)
 
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter
-{
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct SlistDeleter
-{
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-// The maker's replies are a few short lines; a longer body is refused as it arrives, so a
-// hostile or broken server cannot fill memory before the time-out.
-constexpr qsizetype kMaxReplyBytes = 1 << 20;
-
-struct Transfer
-{
-    QByteArray body;
-    bool tooLarge = false;
-    QByteArray statusLine; // the last status line seen, e.g. "HTTP/1.1 404 Not Found"
-    const std::atomic<bool>* cancel = nullptr;
-};
-
-size_t onBody(char* data, size_t size, size_t count, void* user)
-{
-    auto* t = static_cast<Transfer*>(user);
-    const qsizetype n = qsizetype(size * count);
-    if (t->body.size() + n > kMaxReplyBytes) {
-        t->tooLarge = true;
-        return 0; // aborts the transfer
-    }
-    t->body.append(data, n);
-    return size * count;
-}
-
-size_t onHeader(char* data, size_t size, size_t count, void* user)
-{
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/"))
-        static_cast<Transfer*>(user)->statusLine = line;
-    return size * count;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const Transfer* t = static_cast<Transfer*>(user);
-    return t->cancel && t->cancel->load(std::memory_order_relaxed) ? 1 : 0;
-}
+// How often a waiting post looks at its cancel flag.
+constexpr int kCancelPollMs = 50;
+// The helper's own start and end, beyond the exchange's time-outs.
+constexpr int kHelperSlackMs = 5000;
 
 bool keepsAsIs(unsigned char c)
 {
@@ -111,12 +64,6 @@ QString decodeBody(const QByteArray& body, const char* contentType)
     return QString::fromUtf8(body);
 }
 
-[[noreturn]] void fail(CURLcode code, const char* errorBuffer)
-{
-    const char* text = errorBuffer && *errorBuffer ? errorBuffer : curl_easy_strerror(code);
-    throw EHttpError(text);
-}
-
 } // namespace
 
 QByteArray EncodeSecureFormBody(const QStringList& fields)
@@ -158,104 +105,53 @@ QByteArray EncodePlainFormBody(const QStringList& fields)
 QString PostForm(const QString& address, const QStringList& fields, int timeoutMs,
                  const std::atomic<bool>* cancel)
 {
-    globalInit();
-    const bool secure = address.left(8).toLower() == QLatin1String("https://");
-
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        throw EHttpError("Could not create the HTTP client.");
-    CURL* c = curl.get();
-
-    Transfer transfer;
-    transfer.cancel = cancel;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray url = address.toUtf8();
-    const QByteArray body = secure ? EncodeSecureFormBody(fields) : EncodePlainFormBody(fields);
-
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
-    auto addHeader = [&headers](const char* h) {
-        curl_slist* next = curl_slist_append(headers.get(), h);
-        if (!next)
-            throw EHttpError("Out of memory.");
-        headers.release();
-        headers.reset(next);
-    };
-    if (secure) {
-        addHeader("Connection: close");
-        addHeader("Content-Type: application/x-www-form-urlencoded; charset=utf-8");
-    } else {
-        addHeader("Content-Type: application/x-www-form-urlencoded");
-    }
-    addHeader("Expect:"); // no 100-continue round trip for long feedback texts
-
-    const long timeout = timeoutMs > 0 ? timeoutMs : 1;
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_DEFAULT_PROTOCOL, "http");
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, secure ? "https" : "http");
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Brisklet");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-    // Connection plus response: an attempt is bounded whatever the server does.
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 2 * timeout);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxReplyBytes));
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    if (secure) {
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-        // Like the system client: a redirect never downgrades to plain HTTP.
-        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    } else {
-        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    }
-
-    QByteArray caBundle;
+    PostRequest request;
+    request.secure = address.left(8).toLower() == QLatin1String("https://");
+    request.url = address.toUtf8();
+    request.timeoutMs = timeoutMs > 0 ? timeoutMs : 1;
+    request.body = request.secure ? EncodeSecureFormBody(fields) : EncodePlainFormBody(fields);
     {
         const QMutexLocker lock(&g_caMutex);
-        caBundle = g_caBundle;
-    }
-    curl_blob blob = {};
-    if (!caBundle.isEmpty()) {
-        blob.data = caBundle.data();
-        blob.len = size_t(caBundle.size());
-        blob.flags = CURL_BLOB_NOCOPY;
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        request.extraCaFile = g_extraCaFile;
     }
 
-    const CURLcode rc = curl_easy_perform(c);
-    if (transfer.tooLarge)
-        throw EHttpError("The reply is larger than 1 MiB.");
-    if (rc != CURLE_OK)
-        fail(rc, errorBuffer);
+    const QString helper =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kPostHelperName));
+    QProcess process;
+    process.setProgram(helper);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(kHelperSlackMs))
+        throw EHttpError(
+            ("Could not start the HTTP helper " + helper + ": " + process.errorString())
+                .toStdString());
+    process.write(EncodePostRequest(request));
+    process.closeWriteChannel();
 
-    if (!secure) {
-        long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        if (status < 200 || status > 299) {
-            const QByteArray line = transfer.statusLine.isEmpty()
-                                        ? QByteArray("HTTP status ") + QByteArray::number(status)
-                                        : transfer.statusLine;
-            throw EHttpError(line.toStdString());
+    // Both time-outs, and the helper's own start and end: the post is over by then.
+    QDeadlineTimer deadline(2 * qint64(request.timeoutMs) + kHelperSlackMs);
+    while (process.state() != QProcess::NotRunning) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            process.kill();
+            process.waitForFinished(-1);
+            throw EHttpError("The request was cancelled.");
         }
+        if (deadline.hasExpired()) {
+            process.kill();
+            process.waitForFinished(-1);
+            throw EHttpError("The HTTP helper did not answer in time.");
+        }
+        process.waitForFinished(
+            int(qMin<qint64>(kCancelPollMs, qMax<qint64>(1, deadline.remainingTime()))));
     }
-
-    const char* contentType = nullptr;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &contentType);
-    return decodeBody(transfer.body, contentType);
+    const std::optional<PostReply> reply = DecodePostReply(process.readAllStandardOutput());
+    if (!reply || process.exitStatus() != QProcess::NormalExit)
+        throw EHttpError("The HTTP helper failed.");
+    if (!reply->ok)
+        throw EHttpError(reply->body.toStdString());
+    return decodeBody(reply->body,
+                      reply->contentType.isEmpty() ? nullptr : reply->contentType.constData());
 }
 
 ExchangeResult SecureFirstPost(const QString& location, const QStringList& fields, int timeoutMs,
@@ -302,23 +198,6 @@ QStringList SplitReplyLines(const QString& reply)
 
 void AddTrustedCaFileForTest(const QString& pemFile)
 {
-    QByteArray bundle;
-    if (!pemFile.isEmpty()) {
-        globalInit();
-        // The system's bundle first, so adding a CA never drops the others.
-        if (CURL* c = curl_easy_init()) {
-            char* defaultPath = nullptr;
-            if (curl_easy_getinfo(c, CURLINFO_CAINFO, &defaultPath) == CURLE_OK && defaultPath) {
-                QFile system(QFile::decodeName(defaultPath));
-                if (system.open(QIODevice::ReadOnly))
-                    bundle = system.readAll() + '\n';
-            }
-            curl_easy_cleanup(c);
-        }
-        QFile extra(pemFile);
-        if (extra.open(QIODevice::ReadOnly))
-            bundle += extra.readAll();
-    }
     const QMutexLocker lock(&g_caMutex);
-    g_caBundle = bundle;
+    g_extraCaFile = pemFile.isEmpty() ? QString() : QFileInfo(pemFile).absoluteFilePath();
 }

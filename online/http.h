@@ -30,6 +30,10 @@ public:
 // names none (or one we do not know). A body over 1 MiB is refused. Certificates are
 // always verified. Raises EHttpError on every failure, also when `cancel` becomes true
 // during the exchange.
+//
+// The exchange itself runs in brisklet-post, started from the program's folder for each
+// call (killed on cancel), so libcurl and the TLS stack never load into the program. A
+// missing or failing helper raises like any other failure.
 QString PostForm(const QString& address, const QStringList& fields, int timeoutMs,
                  const std::atomic<bool>* cancel = nullptr);
 

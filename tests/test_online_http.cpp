@@ -1,10 +1,14 @@
 #include "http.h"
+#include "postwire.h"
 #include "test_online_server.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 class TestOnlineHttp : public QObject
 {
@@ -250,11 +254,55 @@ private slots:
             r.action = TestResponse::Hang;
             return r;
         });
-        std::atomic<bool> cancel{true};
+        // Cancelled while the helper waits on the server: the post ends long before its
+        // two one-minute time-outs.
+        std::atomic<bool> cancel{false};
+        std::thread canceller([&cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel = true;
+        });
         QElapsedTimer timer;
         timer.start();
         QVERIFY_THROWS_EXCEPTION(EHttpError, PostForm(url("http://"), {"a=1"}, 60000, &cancel));
-        QVERIFY(timer.elapsed() < 30000);
+        canceller.join();
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // What the program and its helper exchange survives every byte and refuses anything
+    // cut short or padded, so a damaged reply is an error, never a wrong answer.
+    void helperWire()
+    {
+        PostRequest request;
+        request.url = "https://127.0.0.1:1/a b?c=\xc3\xa9";
+        request.secure = true;
+        request.timeoutMs = 3000;
+        request.body = QByteArray("x=1&y=%0D%0A\0tail", 17);
+        request.extraCaFile = QStringLiteral("/tmp/ca \u00e9.pem");
+        const QByteArray bytes = EncodePostRequest(request);
+        const std::optional<PostRequest> back = DecodePostRequest(bytes);
+        QVERIFY(back);
+        QCOMPARE(back->url, request.url);
+        QCOMPARE(back->secure, true);
+        QCOMPARE(back->timeoutMs, 3000);
+        QCOMPARE(back->body, request.body);
+        QCOMPARE(back->extraCaFile, request.extraCaFile);
+
+        PostReply reply;
+        reply.ok = true;
+        reply.body = QByteArray(70000, '\xff');
+        reply.contentType = "text/plain; charset=latin1";
+        const QByteArray replyBytes = EncodePostReply(reply);
+        const std::optional<PostReply> replyBack = DecodePostReply(replyBytes);
+        QVERIFY(replyBack);
+        QCOMPARE(replyBack->body, reply.body);
+        QCOMPARE(replyBack->contentType, reply.contentType);
+
+        for (qsizetype n = 0; n < bytes.size(); ++n)
+            QVERIFY2(!DecodePostRequest(bytes.left(n)), qPrintable(QString::number(n)));
+        QVERIFY(!DecodePostRequest(bytes + 'x'));
+        for (qsizetype n : {qsizetype(0), qsizetype(3), qsizetype(9), replyBytes.size() - 1})
+            QVERIFY2(!DecodePostReply(replyBytes.left(n)), qPrintable(QString::number(n)));
+        QVERIFY(!DecodePostReply(bytes)); // a request is not a reply
     }
 
     void emptyBody()
