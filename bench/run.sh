@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=${1:-}
-scripts/setup.sh xvfb xauth x11-utils xdotool procps python3-psutil
+scripts/setup.sh xvfb xauth x11-utils xdotool procps strace python3-psutil
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 build=build/bench
