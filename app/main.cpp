@@ -85,10 +85,10 @@ TAppForm::TAppForm(const StartOptions& options, QWidget* parent)
     : QMainWindow(parent), m_options(options)
 {
     setObjectName(QStringLiteral("AppForm"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brisklet.svg")));
     buildControls();
     buildMenus();
-    m_tray = new TrayIcon(windowIcon(), QStringLiteral("Brisklet"), this);
+    m_appIcon = QIcon(QStringLiteral(":/icons/brisklet.svg"));
+    m_tray = new TrayIcon(m_appIcon, QStringLiteral("Brisklet"), this);
     connect(m_tray, &TrayIcon::doubleClicked, this, &TAppForm::TrayIcon1DblClick);
     connect(m_tray, &TrayIcon::availabilityChanged, this, &TAppForm::trayAvailabilityChanged);
     FormCreate();
@@ -208,9 +208,7 @@ void TAppForm::buildMenus()
     File1->setObjectName(QStringLiteral("File1"));
     RunasAdministrator1 =
         makeAction(QStringLiteral("Run as Administrator"), "RunasAdministrator1", this);
-    RunasAdministrator1->setIcon(menuIcon("security-high", "admin"));
     Exit1 = makeAction(QStringLiteral("Exit"), "Exit1", this);
-    Exit1->setIcon(menuIcon("application-exit", "exit"));
     File1->addAction(RunasAdministrator1);
     File1->addAction(makeSeparator("N2", this));
     File1->addAction(Exit1);
@@ -223,7 +221,6 @@ void TAppForm::buildMenus()
     Help1 = bar->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     Help2 = makeAction(QStringLiteral("Online Help"), "Help2", this);
-    Help2->setIcon(menuIcon("help-contents", "help"));
     Help2->setShortcut(QKeySequence(Qt::Key_F1));
     Help2->setShortcutContext(Qt::ApplicationShortcut);
     UpdateNotifications1 =
@@ -233,9 +230,7 @@ void TAppForm::buildMenus()
     UpdateNotifications1->setEnabled(false);
     UpdateNotificationsBar = makeSeparator("UpdateNotificationsBar", this);
     SendFeedback1 = makeAction(QStringLiteral("Send Feedback..."), "SendFeedback1", this);
-    SendFeedback1->setIcon(menuIcon("mail-send", "feedback"));
     About1 = makeAction(QStringLiteral("About..."), "About1", this);
-    About1->setIcon(menuIcon("help-about", "about"));
     Help1->addAction(Help2);
     Help1->addAction(makeSeparator("N1", this));
     Help1->addAction(UpdateNotifications1);
@@ -255,6 +250,10 @@ void TAppForm::buildMenus()
     connect(S, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(S->viewport()->mapToGlobal(pos)); });
 
+    for (QMenu* menu : {File1, Help1})
+        connect(menu, &QMenu::aboutToShow, this, &TAppForm::loadMenuIcons,
+                Qt::SingleShotConnection);
+
     connect(RunasAdministrator1, &QAction::triggered, this, &TAppForm::RunasAdministrator1Click);
     connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
     connect(ResettoDefaults1, &QAction::triggered, this, &TAppForm::ResettoDefaults1Click);
@@ -264,6 +263,17 @@ void TAppForm::buildMenus()
     connect(About1, &QAction::triggered, this, &TAppForm::About1Click);
     connect(Delete1, &QAction::triggered, this, &TAppForm::Delete1Click);
     connect(ShowinExplorer1, &QAction::triggered, this, &TAppForm::ShowinExplorer1Click);
+}
+
+void TAppForm::loadMenuIcons()
+{
+    if (!Exit1->icon().isNull())
+        return;
+    RunasAdministrator1->setIcon(menuIcon("security-high", "admin"));
+    Exit1->setIcon(menuIcon("application-exit", "exit"));
+    Help2->setIcon(menuIcon("help-contents", "help"));
+    SendFeedback1->setIcon(menuIcon("mail-send", "feedback"));
+    About1->setIcon(menuIcon("help-about", "about"));
 }
 
 template <typename Step> void TAppForm::runStep(Step&& step)
@@ -335,6 +345,15 @@ void TAppForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     updateTrayWatch();
+    // Rendering the picture at every size the window manager may want takes longer than
+    // building the window: it follows once the window is on screen.
+    if (!m_windowIconPending && windowIcon().cacheKey() != m_appIcon.cacheKey()) {
+        m_windowIconPending = true;
+        QTimer::singleShot(0, this, [this] {
+            setWindowIcon(m_appIcon);
+            m_windowIconPending = false;
+        });
+    }
 }
 
 void TAppForm::hideEvent(QHideEvent* event)

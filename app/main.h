@@ -4,6 +4,7 @@
 // about libraries.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -119,6 +120,9 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // The menus' pictures. Theme lookups and SVG rendering cost more at start-up than the
+    // rest of the window together, so they wait until a menu first opens.
+    void loadMenuIcons();
     void FormCreate();
     // Runs one start-up step; an error is shown and recorded, and start-up goes on.
     template <typename Step> void runStep(Step&& step);
@@ -175,6 +179,8 @@ private:
 
     // --- tray and about state (main.cpp) ---
     class TrayIcon* m_tray = nullptr;
+    QIcon m_appIcon;
+    bool m_windowIconPending = false;
     bool m_minimizing = false;
     void trayAvailabilityChanged(bool available);
     // The tray watches for a panel coming or going only while the window is hidden in it or

@@ -21,7 +21,14 @@ int main()
     QFile out;
     if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
         return 2;
-    const QByteArray bytes = in.read(kMaxRequestBytes + 1);
+    // A pipe hands the request over in pieces: read to its end.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxRequestBytes) {
+        const QByteArray piece = in.read(kMaxRequestBytes + 1 - bytes.size());
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     const std::optional<PostRequest> request =
         bytes.size() > kMaxRequestBytes ? std::nullopt : DecodePostRequest(bytes);
     PostReply reply;

@@ -117,8 +117,13 @@ private slots:
         QVERIFY(form.UpdateNotifications1->isCheckable());
         QVERIFY(form.UpdateNotifications1->isChecked());
         QVERIFY(!form.UpdateNotifications1->isEnabled());
-        for (QAction* a :
-             {form.RunasAdministrator1, form.Exit1, form.Help2, form.SendFeedback1, form.About1})
+        // The pictures arrive when a menu first opens (either menu brings all of them).
+        const QList<QAction*> pictured = {form.RunasAdministrator1, form.Exit1, form.Help2,
+                                          form.SendFeedback1, form.About1};
+        for (QAction* a : pictured)
+            QVERIFY2(a->icon().isNull(), qPrintable(a->objectName()));
+        emit form.Help1->aboutToShow();
+        for (QAction* a : pictured)
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
         // Elevation makes no sense for root.
         QCOMPARE(form.RunasAdministrator1->isEnabled(), !platform::IsUserAnAdmin());

@@ -70,6 +70,11 @@ private slots:
             << QStringList{"bare line", "a=1"} << QByteArray("a=1") << QByteArray("bare+line&a=1");
         QTest::newRow("line beginning with =")
             << QStringList{"=v", "a=1"} << QByteArray("a=1") << QByteArray("=v&a=1");
+        // Far more than a pipe holds at once, on its way to the helper and back.
+        const QByteArray longValue(300000, 'x');
+        QTest::newRow("long feedback")
+            << QStringList{QString::fromLatin1("feedback=" + longValue)}
+            << QByteArray("feedback=" + longValue) << QByteArray("feedback=" + longValue);
     }
     void encodings()
     {
@@ -305,11 +310,21 @@ private slots:
         QVERIFY(!DecodePostReply(bytes)); // a request is not a reply
     }
 
-    void emptyBody()
+    // Bodies from nothing up to the 1 MiB limit come back whole.
+    void bodySizes_data()
     {
-        m_server->setHandler([](const TestRequest&) { return TestResponse::text(""); });
-        QCOMPARE(PostForm(url("https://"), {"a=1"}, 5000), QString());
-        QCOMPARE(PostForm(url("http://"), {"a=1"}, 5000), QString());
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("more than a pipe holds") << 200000;
+        QTest::newRow("exactly 1 MiB") << (1 << 20);
+    }
+    void bodySizes()
+    {
+        QFETCH(int, size);
+        const QByteArray body(size, 'b');
+        m_server->setHandler([body](const TestRequest&) { return TestResponse::text(body); });
+        QCOMPARE(PostForm(url("https://"), {"a=1"}, 5000), QString::fromLatin1(body));
+        QCOMPARE(PostForm(url("http://"), {"a=1"}, 5000), QString::fromLatin1(body));
     }
 
     void charsets_data()

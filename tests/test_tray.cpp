@@ -55,6 +55,8 @@ private slots:
         QCOMPARE(tray->icon()->toolTip(), QStringLiteral("Brisklet"));
         QVERIFY(!tray->icon()->icon().isNull());
         QVERIFY(tray->icon()->isVisible());
+        // The window gets the same picture once it is on screen.
+        QTRY_COMPARE(form->windowIcon().cacheKey(), tray->icon()->icon().cacheKey());
     }
 
     void minimiseHidesAndDoubleClickRestores()
