@@ -15,8 +15,8 @@ trap 'rm -f "$log"' EXIT
 
 section() { echo "== $1" >&2; }
 
-rounds=15; idle=60; about=10
-[[ "$quick" == "--quick" ]] && { rounds=5; idle=20; about=5; }
+rounds=15; starts=11; idle=60; about=10
+[[ "$quick" == "--quick" ]] && { rounds=5; starts=5; idle=20; about=5; }
 
 section "process snapshot over 2,000 processes"
 BENCH_BUILD_DIR= bench/discovery.sh 2000 "$rounds" | tee -a "$log" >&2
@@ -25,7 +25,7 @@ section "terminating 2,000 matching processes"
 section "list file load and save"
 "$build/bench/bench_listfile" | tee -a "$log" >&2 || true
 section "start-up, memory and idle cost"
-bench/startup_idle.sh "$build" 5 "$idle" | tee -a "$log" >&2
+bench/startup_idle.sh "$build" "$starts" "$idle" | tee -a "$log" >&2
 section "about window animation"
 BUILD="$PWD/$build" bench/about_cpu.sh "$about" | tee -a "$log" >&2
 

@@ -52,7 +52,8 @@ start_and_wait() {
 }
 
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on a CPU, all threads (clock ticks would be too coarse for an idle minute).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
 switches() {
     local total=0 n
     for s in /proc/"$1"/task/*/status; do
@@ -92,12 +93,11 @@ idle_cost() {
     local tag=$1; shift
     start_and_wait "$@"
     sleep 15
-    local c0 c1 w0 w1 hz
-    hz=$(getconf CLK_TCK)
-    c0=$(cpu_ticks "$pid"); w0=$(switches "$pid")
+    local c0 c1 w0 w1
+    c0=$(cpu_ns "$pid"); w0=$(switches "$pid")
     sleep "$idle"
-    c1=$(cpu_ticks "$pid"); w1=$(switches "$pid")
-    awk -v a="$c0" -v b="$c1" -v hz="$hz" 'BEGIN {printf "%.3f", (b - a) / hz}' >"$work/$tag.cpu"
+    c1=$(cpu_ns "$pid"); w1=$(switches "$pid")
+    awk -v a="$c0" -v b="$c1" 'BEGIN {printf "%.3f", (b - a) / 1e9}' >"$work/$tag.cpu"
     awk -v a="$w0" -v b="$w1" -v s="$idle" 'BEGIN {printf "%.2f", (b - a) / s}' >"$work/$tag.wake"
     timeout 20 strace -f -qq -e trace=poll,ppoll -p "$pid" -o "$work/$tag.strace" 2>/dev/null || true
     awk '/= 0 \(Timeout\)/ {n++} END {printf "%.2f", n / 20}' "$work/$tag.strace" >"$work/$tag.timers"
