@@ -59,7 +59,7 @@ QSpinBox* makeSpin(int minimum, int value, const char* name, QWidget* parent)
 {
     auto* spin = new QSpinBox(parent);
     spin->setObjectName(QLatin1String(name));
-    spin->setRange(minimum, 99999999);
+    spin->setRange(minimum, kSpinMaximum);
     spin->setValue(value);
     spin->setMinimumWidth(168);
     return spin;
@@ -109,7 +109,7 @@ void TAppForm::buildControls()
     auto* top = new QGridLayout(Panel1);
     top->setContentsMargins(8, 6, 8, 6);
     BitBtn1 = makeButton(QStringLiteral("Stop && Start Now"), "BitBtn1", Panel1);
-    BitBtn1->setMinimumWidth(305);
+    fitRunButton();
     Label2 = makeLabel(QStringLiteral("Stop Start Period:"), "Label2", Panel1);
     SpinEdit1 = makeSpin(10, 600, "SpinEdit1", Panel1);
     seconds = makeLabel(QStringLiteral("seconds"), "seconds", Panel1);
@@ -333,6 +333,8 @@ bool TAppForm::eventFilter(QObject* watched, QEvent* event)
 void TAppForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRunButton();
     if (event->type() != QEvent::WindowStateChange)
         return;
     updateTrayWatch();

@@ -26,6 +26,9 @@ struct StartOptions
     QStringList arguments; // command-line arguments after the program path
 };
 
+// The largest value the period and delay boxes take.
+inline constexpr int kSpinMaximum = 99999999;
+
 class TAppForm : public QMainWindow
 {
     Q_OBJECT
@@ -120,6 +123,10 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // Gives the run button a fixed size that holds its widest caption: the caption changes
+    // every second, and a button whose size never changes repaints alone instead of
+    // laying out the panel again at each tick.
+    void fitRunButton();
     // The menus' pictures. Theme lookups and SVG rendering cost more at start-up than the
     // rest of the window together, so they wait until a menu first opens.
     void loadMenuIcons();

@@ -133,6 +133,17 @@ void TAppForm::StartCountdown()
     Timer1->start();
 }
 
+void TAppForm::fitRunButton()
+{
+    if (!BitBtn1)
+        return;
+    const QString shown = BitBtn1->text();
+    BitBtn1->setText(CountdownCaption(kSpinMaximum));
+    const QSize widest = BitBtn1->sizeHint();
+    BitBtn1->setText(shown);
+    BitBtn1->setFixedSize(qMax(305, widest.width()), widest.height());
+}
+
 void TAppForm::RefreshCaption()
 {
     BitBtn1->setText(CountdownCaption(SecondsLeft));

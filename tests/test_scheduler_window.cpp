@@ -1,5 +1,6 @@
 #include "appstate.h"
 #include "clock.h"
+#include "countdown.h"
 #include "dialogs.h"
 #include "main.h"
 #include "platform.h"
@@ -345,6 +346,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(script + QStringLiteral(".marker")), 10000);
         form.Timer1Timer();
         QCOMPARE(form.BitBtn1->text(), QStringLiteral("Stop && Start (10 s)"));
+    }
+
+    // A tick repaints the run button alone: its size holds the widest caption, so the
+    // panel is never laid out again for it.
+    void tickLeavesTheLayoutAlone()
+    {
+        QTemporaryDir dir;
+        TAppForm form(optionsFor(dir.path()));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Timer1->stop(); // the test ticks by itself
+        QCOMPARE(form.BitBtn1->minimumSize(), form.BitBtn1->maximumSize());
+        QString widest = CountdownCaption(kSpinMaximum);
+        widest.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        QVERIFY(form.BitBtn1->fontMetrics().horizontalAdvance(widest) < form.BitBtn1->width());
+
+        struct LayoutRequests : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        form.Panel1->installEventFilter(&requests);
+        QCoreApplication::processEvents();
+        requests.count = 0;
+        form.SecondsLeft = 100000;
+        for (int i = 0; i < 3; ++i) {
+            form.Timer1Timer(); // 99999, 99998, 99997: the caption grows and shrinks
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(form.BitBtn1->text(), QStringLiteral("Stop && Start (99997 s)"));
+        QCOMPARE(requests.count, 0);
     }
 
     void emptyListBeeps()
