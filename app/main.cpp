@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <exception>
 
@@ -325,6 +326,8 @@ void TAppForm::setStatusText(const QString& text)
 
 bool TAppForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        QTimer::singleShot(0, this, &TAppForm::applyWindowIcon);
     if (watched == S && event->type() == QEvent::KeyPress)
         SKeyDown(static_cast<QKeyEvent*>(event)->key());
     return QMainWindow::eventFilter(watched, event);
@@ -338,6 +341,8 @@ void TAppForm::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange)
         return;
     updateTrayWatch();
+    if (isMinimized())
+        applyWindowIcon();
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
         ApplicationEvents1Minimize();
@@ -348,14 +353,18 @@ void TAppForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     updateTrayWatch();
     // Rendering the picture at every size the window manager may want takes longer than
-    // building the window: it follows once the window is on screen.
-    if (!m_windowIconPending && windowIcon().cacheKey() != m_appIcon.cacheKey()) {
-        m_windowIconPending = true;
-        QTimer::singleShot(0, this, [this] {
-            setWindowIcon(m_appIcon);
-            m_windowIconPending = false;
-        });
-    }
+    // building the window: it follows once the window is on screen (or minimised, where
+    // the task bar shows it).
+    if (windowIcon().cacheKey() != m_appIcon.cacheKey() && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+void TAppForm::applyWindowIcon()
+{
+    if (windowHandle())
+        windowHandle()->removeEventFilter(this);
+    if (windowIcon().cacheKey() != m_appIcon.cacheKey())
+        setWindowIcon(m_appIcon);
 }
 
 void TAppForm::hideEvent(QHideEvent* event)

@@ -187,10 +187,11 @@ private:
     // --- tray and about state (main.cpp) ---
     class TrayIcon* m_tray = nullptr;
     QIcon m_appIcon;
-    bool m_windowIconPending = false;
     bool m_minimizing = false;
     void trayAvailabilityChanged(bool available);
     // The tray watches for a panel coming or going only while the window is hidden in it or
     // minimised.
     void updateTrayWatch();
+    // Gives the window its picture (once; later calls do nothing).
+    void applyWindowIcon();
 };

@@ -174,6 +174,8 @@ private slots:
         QTRY_VERIFY(form->isMinimized());
         QTest::qWait(50);
         QVERIFY(form->isVisible());
+        // Waiting in the task bar, it shows its picture there.
+        QCOMPARE(form->windowIcon().cacheKey(), trayOf(form.get())->icon()->icon().cacheKey());
     }
 };
 
