@@ -42,7 +42,7 @@ public:
 
     // --- test hook: replaces the question "is there a notification area?" ---
     static void setAvailabilityHook(std::function<bool()> hook);
-    // Looks again at once (the icon also looks every few seconds by itself).
+    // Looks again at once (while watching, the icon also looks every few seconds).
     void recheck();
 
 signals:
